@@ -1,0 +1,2 @@
+// Placeholder until hdrpatch lands.
+int main() { return 0; }

@@ -1,0 +1,73 @@
+// Output engine: the format table, byte ordering, lanes and output files, and
+// the record-writer protocol that every format implements.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+enum out_kind {
+    OUT_FILE_BEGIN = 1,
+    OUT_RECORD_BEGIN = 2,
+    OUT_DATA = 3,
+    OUT_RECORD_END = 4,
+    OUT_FILE_END = 5,
+};
+
+// One output file of the range being written.
+struct out_ctx {
+    std::FILE *fp = nullptr;
+    std::string line;      // the record being built; empty: none in progress
+    uint32_t rec_addr = 0; // address at which a record was last begun or data received
+    int flag = 0;          // writer-specific
+};
+
+constexpr int OUT_MAX_CTX = 8;
+extern out_ctx out_ctxs[OUT_MAX_CTX];
+
+using out_writer = void (*)(int kind, out_ctx &ctx, const unsigned char *bytes, int count);
+
+struct out_format {
+    const char *name;
+    int min_width; // bytes
+    const char *ext;
+    out_writer writer;
+};
+
+constexpr int OUT_FORMAT_COUNT = 12;
+extern const out_format out_formats[OUT_FORMAT_COUNT];
+
+enum {
+    FMT_DEBUG = 0,
+    FMT_INTEL = 1,
+    FMT_MOTOROLA = 2,
+    FMT_MOTOROLA_S1 = 3,
+    FMT_MOTOROLA_S2 = 4,
+    FMT_MOTOROLA_S3 = 5,
+    FMT_QV_TAGGED = 6,
+    FMT_TEKTRONIX = 7,
+    FMT_ASCII_HEX = 8,
+    FMT_GENERIC = 9,
+    FMT_BINARY = 10,
+    FMT_QV_TXT = 11,
+};
+
+void output_reset(); // run-wide writer state (run start)
+
+void out_order_bytes(unsigned char *bytes, uint32_t nbytes);
+void out_write_units(const unsigned char *bytes, uint32_t nbytes);
+void out_open_files();
+void out_flush_records();
+void out_close_files();
+int hex_encode(char *dest, const unsigned char *bytes, int n);
+
+// Record writers, one per format family.
+void write_debug(int kind, out_ctx &ctx, const unsigned char *bytes, int count);
+void write_intel(int kind, out_ctx &ctx, const unsigned char *bytes, int count);
+void write_motorola(int kind, out_ctx &ctx, const unsigned char *bytes, int count);
+void write_qv_tagged(int kind, out_ctx &ctx, const unsigned char *bytes, int count);
+void write_tektronix(int kind, out_ctx &ctx, const unsigned char *bytes, int count);
+void write_ascii_hex(int kind, out_ctx &ctx, const unsigned char *bytes, int count);
+void write_generic(int kind, out_ctx &ctx, const unsigned char *bytes, int count);
+void write_binary(int kind, out_ctx &ctx, const unsigned char *bytes, int count);
+void write_qv_txt(int kind, out_ctx &ctx, const unsigned char *bytes, int count);

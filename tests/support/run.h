@@ -1,0 +1,34 @@
+// Running the built programs and handling scratch files in tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct run_result {
+    int status = -1; // exit status 0..255, or 128 + signal number
+    std::string out;
+    std::string err;
+};
+
+// Runs exe with args (argv[0] is exe itself unless argv0 is given) in
+// directory cwd, with stdin empty; captures stdout, stderr and the status.
+run_result run_program(const std::string &exe, const std::vector<std::string> &args,
+                       const std::string &cwd, const char *argv0 = nullptr);
+run_result run_romcast(const std::vector<std::string> &args, const std::string &cwd);
+
+// A fresh empty directory under the system temp dir, removed by ~scratch_dir.
+struct scratch_dir {
+    std::string path;
+    scratch_dir();
+    ~scratch_dir();
+    std::string file(const std::string &name) const { return path + "/" + name; }
+    scratch_dir(const scratch_dir &) = delete;
+    scratch_dir &operator=(const scratch_dir &) = delete;
+};
+
+std::string read_file(const std::string &path);
+bool file_exists(const std::string &path);
+void write_file(const std::string &path, const std::string &contents);
+void write_file(const std::string &path, const std::vector<unsigned char> &contents);
+// Sorted names of the regular files in dir.
+std::vector<std::string> list_files(const std::string &dir);
