@@ -72,6 +72,8 @@ struct coff_syment {
 
 // Resets all loader state (section array, name pool, flags, walk state).
 void coff_reset();
+// Resets the .cinit walk state of section loading; coff_reset() calls it.
+void coff_load_reset();
 
 int load_coff_file();
 int coff_read_headers();

@@ -1,0 +1,361 @@
+// Image builder: places section data into the ROM ranges through the output
+// engine, pads runs to whole memory words, fills gaps in image mode, packs
+// boot-loaded data into the boot table and reports data that has no place.
+#include "image/image.h"
+
+#include "coff/coff.h"
+#include "diag/diag.h"
+#include "driver/driver.h"
+#include "driver/settings.h"
+#include "mapfile/mapfile.h"
+#include "memcfg/memcfg.h"
+#include "output/output.h"
+#include "select/select.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+// Chunks of copy ".cinit" sections seen this run: only the first announces
+// the table.
+uint32_t cinit_chunks;
+
+// Runs are ordered on a copy of at most this many bytes at a time (rounded to
+// whole data, memory and ROM words), so the caller's buffer is never written
+// and a large section needs no second full-size buffer.
+constexpr uint64_t CHUNK_BYTES = 64 * 1024;
+
+// A run being placed: the caller's bytes followed by an owned tail that holds
+// the last memory word completed with pad bytes. Positions are logical
+// offsets into head + tail.
+struct run {
+    const unsigned char *head;
+    uint64_t head_len;
+    std::vector<unsigned char> tail;
+    uint64_t pos = 0;
+
+    uint64_t total() const { return head_len + tail.size(); }
+    uint64_t left() const { return total() - pos; }
+
+    void copy_out(uint64_t from, uint64_t n, unsigned char *dst) const {
+        if (from < head_len) {
+            uint64_t h = std::min(n, head_len - from);
+            std::memcpy(dst, head + from, h);
+            dst += h;
+            from += h;
+            n -= h;
+        }
+        if (n) std::memcpy(dst, tail.data() + (from - head_len), n);
+    }
+
+    // Extends the run with pad bytes pad[0 .. count).
+    void append(const unsigned char *pad, uint64_t count) {
+        tail.insert(tail.end(), pad, pad + count);
+    }
+};
+
+const char *spec_name() {
+    return cur_sect ? cur_sect->name.c_str() : "";
+}
+
+// The page the data being placed belongs to. Only the boot table terminator
+// can be written without an entry; it belongs to the boot table's page.
+int32_t spec_page() {
+    return cur_sect ? cur_sect->page : conv_settings.bootpage;
+}
+
+int32_t data_width() {
+    int32_t dw = cur_sect ? cur_sect->datawidth : conv_settings.datawidth;
+    return dw < 1 ? 1 : dw;
+}
+
+uint32_t mem_width(const rom_range *r) {
+    return r->memwidth < 1 ? 1u : uint32_t(r->memwidth);
+}
+uint32_t rom_width(const rom_range *r) {
+    return r->romwidth < 1 ? 1u : uint32_t(r->romwidth);
+}
+
+// Fill value of the range in the order the output engine expects: four bytes
+// in target order, repeated over a memory word of more than four bytes.
+std::vector<unsigned char> fill_pattern(const rom_range *r) {
+    uint32_t n = std::max<uint32_t>(4, mem_width(r));
+    std::vector<unsigned char> pattern(n);
+    store_target_value(r->fill, pattern.data(), 4);
+    for (uint32_t i = 4; i < n; ++i)
+        pattern[i] = pattern[i - 4];
+    out_order_bytes(pattern.data(), n);
+    return pattern;
+}
+
+// Bytes per ordered copy: a whole number of data, memory and ROM words, so
+// ordering and writing chunk by chunk equals doing it for the whole run.
+uint64_t chunk_size(const rom_range *r) {
+    uint64_t unit =
+        std::lcm(std::lcm<uint64_t>(mem_width(r), rom_width(r)), uint64_t(data_width()));
+    return unit >= CHUNK_BYTES ? unit : CHUNK_BYTES / unit * unit;
+}
+
+void write_ordered(const run &rn, uint64_t from, uint64_t k, const rom_range *r) {
+    static std::vector<unsigned char> work;
+    uint64_t chunk = chunk_size(r);
+    while (k) {
+        uint64_t c = std::min(k, chunk);
+        if (work.size() < c) work.resize(c);
+        rn.copy_out(from, c, work.data());
+        out_order_bytes(work.data(), uint32_t(c));
+        out_write_units(work.data(), uint32_t(c));
+        from += c;
+        k -= c;
+    }
+}
+
+void pad_run(run &rn, const rom_range *r) {
+    uint32_t mw = mem_width(r);
+    uint64_t len = rn.left();
+    uint32_t rem = uint32_t(len % mw);
+    if (rem == 0) return;
+    std::vector<unsigned char> pattern = fill_pattern(r);
+    uint32_t pad = mw - rem;
+    rn.append(pattern.data() + rem, pad);
+    diag_message(MSG_WARNING,
+                 "section '%s' was padded by %d bytes to a size of %d to satisfy the specified "
+                 "memory width of %d",
+                 spec_name(), int(pad), int32_t(uint32_t(len + pad)), int(mw));
+}
+
+uint32_t place_run(run &rn, uint32_t addr) {
+    uint32_t placed = 0;
+    while (rn.left() > 0) {
+        rom_range *r = cur_range;
+        if (r) {
+            if (r->cur_addr > r->end) {
+                image_next_range();
+                continue;
+            }
+            if (spec_page() > r->page) {
+                image_fill_to(r->end);
+                continue;
+            }
+            if (spec_page() == r->page) {
+                if (addr > r->cur_addr) {
+                    image_fill_to(addr <= r->end ? addr - 1 : r->end);
+                    continue;
+                }
+                if (addr == r->cur_addr) {
+                    pad_run(rn, r);
+                    uint64_t len = rn.left();
+                    if (cur_sect && cur_sect->range != r) {
+                        cur_sect->range = r;
+                        cur_sect->start = r->cur_addr;
+                    }
+                    uint64_t k = uint32_t(r->end - r->cur_addr + 1);
+                    if (k == 0 || k >= len) k = len;
+                    write_ordered(rn, rn.pos, k, r);
+                    rn.pos += k;
+                    placed += uint32_t(k);
+                    addr = r->cur_addr;
+                    if (cur_sect) cur_sect->end_addr = r->cur_addr - 1;
+                    if (r->cur_addr > r->end || r->cur_addr == 0) image_next_range();
+                    continue;
+                }
+            }
+        }
+        // Misplaced: below the current position, on a lower page, or past
+        // the last range.
+        image_report_misplaced(addr);
+        if (!r || spec_page() != r->page) return placed;
+        uint32_t skip = r->cur_addr - addr;
+        if (skip >= rn.left()) return placed;
+        rn.pos += skip;
+        addr = r->cur_addr;
+    }
+    return placed;
+}
+
+} // namespace
+
+void image_reset() {
+    cinit_chunks = 0;
+}
+
+void store_target_value(uint32_t value, unsigned char *dest, int count) {
+    for (int i = 0; i < count; ++i) {
+        unsigned char b = (value >> (8 * (i % 4))) & 0xFF;
+        dest[coff_big_endian ? count - 1 - i : i] = b;
+    }
+}
+
+uint32_t image_translate_addr(uint32_t addr) {
+    return addr - coff_scns[coff_cur_scn].s_vaddr + cur_sect->paddr;
+}
+
+uint32_t image_place_bytes(const unsigned char *bytes, uint32_t len, uint32_t addr) {
+    run rn{bytes, len, {}};
+    return place_run(rn, addr);
+}
+
+void image_boot_section(const unsigned char *bytes, uint32_t addr, uint32_t size, uint32_t extra) {
+    boot_start_record(addr, size);
+    if (conv_settings.verbose) trace_printf("\n");
+
+    uint64_t t = uint64_t(size) + extra;
+    run rn{bytes, t, {}};
+    uint64_t align = conv_settings.boot_align < 1 ? 1 : uint64_t(conv_settings.boot_align);
+    uint64_t zeros = (align - t % align) % align;
+    uint64_t z = zeros;
+    if (rom_range *r = cur_range) {
+        // The range the table data will most likely land in decides the
+        // memory word the record is padded to.
+        bool ahead = cur_sect && (cur_sect->page > r->page ||
+                                  (cur_sect->page == r->page && addr > r->cur_addr));
+        if (r->next && ahead) r = r->next;
+        uint32_t mw = mem_width(r);
+        while (t % mw) {
+            if (z > 0)
+                --z;
+            else
+                ++zeros;
+            ++t;
+        }
+    }
+    rn.tail.assign(zeros, 0);
+    boot_addr += place_run(rn, boot_addr);
+}
+
+int image_put_data(const unsigned char *bytes, uint32_t nbytes, uint32_t addr, int) {
+    coff_scn *scn = &coff_scns[coff_cur_scn];
+    cur_sect = nullptr;
+    for (sect_spec *e : sect_specs) {
+        if (e->scn == scn) {
+            cur_sect = e;
+            break;
+        }
+    }
+    if (!cur_sect) return 1;
+
+    if (boot_state != BOOT_IDLE && !(cur_sect->flags & SPEC_BOOT)) boot_end_table();
+
+    bool cinit = coff_is_cinit_copy(*scn);
+    uint32_t out_addr = cinit ? addr : image_translate_addr(addr);
+
+    if (!cinit || cinit_chunks++ == 0) {
+        if (conv_settings.quiet == 0) {
+            std::printf("   \"%s\"   ==> %s", coff_name.c_str(), cur_sect->name.c_str());
+            if (cur_sect->flags & SPEC_BOOT) std::printf(" \t(BOOT LOAD)");
+            if (conv_settings.verbose == 0) std::printf("\n");
+        }
+        if (!conv_settings.image && conv_settings.format != FMT_QV_TXT) out_flush_records();
+    }
+
+    if (cur_sect->flags & SPEC_BOOT) {
+        uint32_t size = (cur_sect->flags & SPEC_RAM_CINIT) ? nbytes : scn->s_size;
+        if (size > nbytes) size = nbytes;
+        image_boot_section(bytes, addr, size, nbytes - size);
+    } else {
+        image_place_bytes(bytes, nbytes, out_addr);
+    }
+    return 1;
+}
+
+void image_fill_to(uint32_t limit) {
+    rom_range *r = cur_range;
+    if (!r) return;
+    bool wrapped = false;
+    if (!conv_settings.image) {
+        r->cur_addr = limit + 1;
+    } else if (r->cur_addr <= limit) {
+        std::vector<unsigned char> pattern = fill_pattern(r);
+        uint32_t mw = mem_width(r);
+        uint64_t start = r->cur_addr;
+        uint64_t words = (uint64_t(limit) - start) / mw + 1;
+        uint64_t to_top = ((uint64_t(1) << 32) - start + mw - 1) / mw;
+        words = std::min(words, to_top);
+        wrapped = start + words * mw >= (uint64_t(1) << 32);
+        if (rom_width(r) > mw) {
+            // One call per memory word: each becomes a ROM word of its own,
+            // as the records of a fill run expect.
+            uint32_t k = 0;
+            for (uint64_t w = 0; w < words; ++w) {
+                if (k >= 4) k = 0;
+                out_write_units(pattern.data() + k, mw);
+                k += mw;
+            }
+        } else {
+            // Memory words of one or two bytes cycle through the four pattern
+            // bytes; wider words repeat the pattern's first memwidth bytes.
+            uint64_t period = pattern.size();
+            uint64_t unit = std::lcm<uint64_t>(period, mw);
+            uint64_t chunk = unit >= CHUNK_BYTES ? unit : CHUNK_BYTES / unit * unit;
+            uint64_t total = words * mw;
+            std::vector<unsigned char> buf(std::min(chunk, total));
+            for (size_t i = 0; i < buf.size(); ++i)
+                buf[i] = pattern[i % period];
+            while (total) {
+                uint64_t c = std::min<uint64_t>(total, buf.size());
+                out_write_units(buf.data(), uint32_t(c));
+                total -= c;
+            }
+        }
+    }
+    if (wrapped || r->cur_addr > r->end || r->cur_addr == 0) image_next_range();
+}
+
+void image_report_misplaced(uint32_t addr) {
+    if (cur_sect) {
+        if (cur_sect->flags & SPEC_INCOMPLETE) return;
+        cur_sect->flags |= SPEC_INCOMPLETE;
+    }
+    const sect_spec *hit = nullptr;
+    for (const sect_spec *e : sect_specs) {
+        if (e != cur_sect && e->range && e->page == spec_page() && e->paddr <= addr &&
+            addr <= e->end_addr) {
+            hit = e;
+            break;
+        }
+    }
+    bool table_open = boot_state != BOOT_IDLE;
+    if (hit) {
+        if (table_open)
+            diag_message(MSG_WARNING, "boot table at 0%xh overlaps section '%s' (table incomplete)",
+                         addr, hit->name.c_str());
+        else
+            diag_message(MSG_WARNING, "section '%s' at 0%xh overlaps %s (%s incomplete or skipped)",
+                         spec_name(), addr,
+                         (hit->flags & SPEC_BOOT) ? "boot table" : hit->name.c_str(), spec_name());
+        return;
+    }
+    if (table_open) {
+        diag_message(MSG_WARNING, "boot table falls in unconfigured memory at 0%xh", addr);
+        return;
+    }
+    // Data that starts in a gap and ends before the next range never reaches
+    // it: the whole section is skipped, not cut.
+    uint64_t size = (cur_sect && cur_sect->scn) ? cur_sect->scn->s_size : 0;
+    bool outside = !cur_range || cur_range->page != spec_page() ||
+                   (cur_sect && addr == cur_sect->paddr && addr + size <= cur_range->origin);
+    if (outside)
+        diag_message(MSG_WARNING, "section '%s' at 0%xh falls in unconfigured memory (skipped)",
+                     spec_name(), addr);
+    else
+        diag_message(MSG_WARNING,
+                     "section '%s' overlaps unconfigured memory at 0%xh (%s incomplete)",
+                     spec_name(), addr, spec_name());
+}
+
+void image_next_range() {
+    if (!cur_range) return;
+    if (cur_range->files_open) out_close_files();
+    if (conv_settings.map_file) map_write_range();
+    cur_range = cur_range->next;
+}
+
+void finish_conversion() {
+    if (boot_state != BOOT_IDLE) boot_end_table();
+    while (cur_range)
+        image_fill_to(cur_range->end);
+}
