@@ -15,6 +15,9 @@ void install_signal_handlers();
 int run_conversion(int argc, char **argv);
 // The whole program as main() runs it (signal handlers, guard, run).
 int romcast_main(int argc, char **argv);
+// The catch-all guard: runs run(argc, argv); an escaped exception gets the
+// segmentation-fault report (status 2), as a memory fault does.
+int run_guarded(int (*run)(int, char **), int argc, char **argv);
 
 // --- options ---
 void walk_arguments(int argc, char **argv);
@@ -52,3 +55,4 @@ extern std::vector<std::string> input_file_names;
 extern const char romcast_title[];      // "Varnel COFF/Hex Converter"
 extern const char romcast_version[];    // v<major>.<minor>.<patch>
 extern const char romcast_build_code[]; // a letter and five digits
+extern const char romcast_build_number[]; // generated when the program is built

@@ -1,0 +1,120 @@
+#include "child.h"
+
+#include "driver/driver.h"
+#include "driver/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <stdexcept>
+
+namespace {
+
+std::string internal_report(const std::string &what) {
+    return "\nINTERNAL ERROR: romcast " + what + "\n" +
+           "This is a serious problem.  Please contact Customer\n"
+           "Support with this message and a copy of the input file\n"
+           "and help us to continue to make the tools more robust.\n\n";
+}
+
+struct signal_case {
+    int sig;
+    std::string report;
+};
+
+class Signals : public testing::Test {
+  protected:
+    void SetUp() override { prog_name = "romcast"; }
+};
+
+TEST_F(Signals, EveryHandledSignalGivesItsReportAndStatusTwo) {
+    const signal_case cases[] = {
+        {SIGILL, internal_report("executed an illegal instruction")},
+        {SIGABRT, internal_report("aborted")},
+        {SIGFPE, internal_report("received a floating point exception")},
+        {SIGSEGV, internal_report("experienced a segmentation fault")},
+        {SIGINT, internal_report("experienced a fatal internal fault")},
+        {SIGTERM, "[romcast received a terminate signal]\n"},
+    };
+    for (const auto &c : cases) {
+        run_result r = run_in_child([&] {
+            install_signal_handlers();
+            std::printf("before");
+            std::raise(c.sig);
+        });
+        EXPECT_EQ(r.err, c.report) << c.sig;
+        EXPECT_EQ(r.out, "before") << "standard output is flushed, signal " << c.sig;
+        EXPECT_EQ(r.status, 2) << c.sig;
+    }
+}
+
+TEST_F(Signals, OtherSignalNumbersAreFatalInternalFaults) {
+    run_result r = run_in_child([] { on_fatal_signal(SIGHUP); });
+    EXPECT_EQ(r.err, internal_report("experienced a fatal internal fault"));
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(Signals, ReportNamesTheProgramAsInvoked) {
+    run_result r = run_in_child([] {
+        install_signal_handlers();
+        prog_name = "./bin/romcast";
+        std::raise(SIGTERM);
+    });
+    EXPECT_EQ(r.err, "[./bin/romcast received a terminate signal]\n");
+    EXPECT_EQ(r.status, 2);
+}
+
+int throws(int, char **) {
+    throw std::runtime_error("escaped");
+}
+
+int returns_three(int argc, char **) {
+    return argc + 2;
+}
+
+int touches_null(int, char **) {
+    volatile int *volatile p = nullptr;
+    *p = 1;
+    return 0;
+}
+
+TEST_F(Signals, EscapedExceptionIsReportedAsSegmentationFault) {
+    run_result r = run_in_child([] {
+        install_signal_handlers();
+        run_guarded(throws, 0, nullptr);
+    });
+    EXPECT_EQ(r.err, internal_report("experienced a segmentation fault"));
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(Signals, GuardPassesTheStatusThrough) {
+    EXPECT_EQ(run_guarded(returns_three, 1, nullptr), 3);
+}
+
+TEST_F(Signals, MemoryFaultIsReportedAsSegmentationFault) {
+    run_result r = run_in_child([] {
+        install_signal_handlers();
+        run_guarded(touches_null, 0, nullptr);
+    });
+    EXPECT_EQ(r.err, internal_report("experienced a segmentation fault"));
+    EXPECT_EQ(r.status, 2);
+}
+
+#ifndef __SANITIZE_ADDRESS__
+// The undefined-behaviour sanitizer stops a division by zero itself.
+int divides_by_zero(int argc, char **) {
+    volatile int zero = argc - argc;
+    return 10 / zero;
+}
+
+TEST_F(Signals, DivisionByZeroIsReportedAsSegmentationFault) {
+    run_result r = run_in_child([] {
+        install_signal_handlers();
+        run_guarded(divides_by_zero, 0, nullptr);
+    });
+    EXPECT_EQ(r.err, internal_report("experienced a segmentation fault"));
+    EXPECT_EQ(r.status, 2);
+}
+#endif
+
+} // namespace
