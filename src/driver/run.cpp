@@ -96,22 +96,25 @@ void install_signal_handlers() {
 }
 
 int run_conversion(int argc, char **argv) {
-    set_defaults();                                                                         // 4
-    lex_init_classes();                                                                     // 5
-    sym_clear();                                                                            // 6
-    walk_arguments(argc, argv);                                                             // 7
-    if (!coff_file) diag_message(MSG_FATAL, "no input files");                              // 8
-    config_finish();                                                                        // 9
-    if (worst_severity > MSG_WARNING) diag_message(MSG_FATAL, "errors prevent conversion"); // 10
-    bool load_failed = false;                                                               // 11
+    set_defaults();
+    lex_init_classes();
+    sym_clear();
+    walk_arguments(argc, argv);
+    if (!coff_file) diag_message(MSG_FATAL, "no input files");
+    config_finish();
+    if (worst_severity > MSG_WARNING) diag_message(MSG_FATAL, "errors prevent conversion");
+
+    // A loader code without a message is not fatal: what was written so far
+    // is still finished, and the run fails.
+    bool load_failed = false;
     if (!load_coff_file()) {
         report_load_error();
-        load_failed = true; // a code without a message: finish what was written
+        load_failed = true;
     }
-    std::fclose(coff_file); // 12
+    std::fclose(coff_file);
     coff_file = nullptr;
-    finish_conversion();                                        // 13
-    return worst_severity > MSG_WARNING || load_failed ? 1 : 0; // 14
+    finish_conversion();
+    return worst_severity > MSG_WARNING || load_failed ? 1 : 0;
 }
 
 int run_guarded(int (*run)(int, char **), int argc, char **argv) {
