@@ -111,7 +111,7 @@ int run_conversion(int argc, char **argv) {
         report_load_error();
         load_failed = true;
     }
-    std::fclose(coff_file);
+    if (coff_file) std::fclose(coff_file);
     coff_file = nullptr;
     finish_conversion();
     return worst_severity > MSG_WARNING || load_failed ? 1 : 0;
