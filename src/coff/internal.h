@@ -1,0 +1,28 @@
+// Helpers shared by the COFF reader's sources; not part of the module interface.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+// Header fields in the header byte order of the file being read.
+uint16_t coff_get16(const unsigned char *p);
+uint32_t coff_get32(const unsigned char *p);
+
+// Seeks to offset in coff_file and reads exactly n bytes.
+bool coff_read_at(uint64_t offset, void *buf, std::size_t n);
+// Reads exactly n bytes from where the last read ended.
+bool coff_read_next(void *buf, std::size_t n);
+uint64_t coff_file_size();
+
+struct pool_free {
+    void operator()(char *p) const { std::free(p); }
+};
+using pool_bytes = std::unique_ptr<char, pool_free>;
+
+void name_pool_clear();
+// Makes the string table's data (used bytes up to its last NUL) the first block.
+void name_pool_add_strtab(pool_bytes data, uint32_t used);
+// Used length of the string-table block; 0 when there is none.
+uint32_t name_pool_strtab_used();

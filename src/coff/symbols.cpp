@@ -1,0 +1,149 @@
+// The symbol table walk and the name pool that holds symbol and section names.
+#include "coff/coff.h"
+#include "coff/internal.h"
+#include "diag/diag.h"
+#include "driver/settings.h"
+#include "mapfile/mapfile.h"
+#include "symtab/sym.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// One block of the name pool. The string table's data and the 1024-byte
+// blocks for copied names share one offset space: each block starts where
+// the previous one's capacity ends.
+struct pool_block {
+    uint32_t base;
+    uint32_t capacity;
+    uint32_t used;
+    pool_bytes bytes;
+};
+
+constexpr uint32_t POOL_BLOCK_SIZE = 1024;
+constexpr uint32_t SYMENT_SIZE = 18;
+
+std::vector<pool_block> name_pool; // oldest first; the newest is at the back
+uint32_t strtab_used;
+
+bool is_offset_name(const unsigned char *name) {
+    return name[0] == 0 && name[1] == 0 && name[2] == 0 && name[3] == 0;
+}
+
+uint32_t name_offset(const coff_syment &e) {
+    uint32_t off;
+    std::memcpy(&off, e.name + 4, 4);
+    return off;
+}
+
+void decode_syment(const unsigned char *raw, coff_syment &e) {
+    std::memcpy(e.name, raw, 8);
+    if (is_offset_name(raw)) {
+        uint32_t off = coff_get32(raw + 4);
+        std::memcpy(e.name + 4, &off, 4);
+    }
+    e.n_value = coff_get32(raw + 8);
+    e.n_scnum = static_cast<int16_t>(coff_get16(raw + 12));
+    e.n_type = coff_get16(raw + 14);
+    e.n_sclass = static_cast<int8_t>(raw[16]);
+    e.n_numaux = raw[17];
+}
+
+} // namespace
+
+void name_pool_clear() {
+    name_pool.clear();
+    strtab_used = 0;
+}
+
+void name_pool_add_strtab(pool_bytes data, uint32_t used) {
+    name_pool.push_back(pool_block{4, used, used, std::move(data)});
+    strtab_used = used;
+}
+
+uint32_t name_pool_strtab_used() {
+    return strtab_used;
+}
+
+const char *name_pool_string(uint32_t offset) {
+    for (auto b = name_pool.rbegin(); b != name_pool.rend(); ++b) {
+        if (b->base > offset) continue;
+        // Every used part ends with a NUL, so an offset inside it reads a
+        // terminated string; one past it lies in no block.
+        if (offset - b->base < b->used) return b->bytes.get() + (offset - b->base);
+        break;
+    }
+    return "";
+}
+
+const char *coff_symbol_name(const coff_syment &entry) {
+    static char inline_name[9];
+    if (is_offset_name(entry.name)) return name_pool_string(name_offset(entry));
+    std::memcpy(inline_name, entry.name, 8);
+    inline_name[8] = '\0';
+    return inline_name;
+}
+
+const char *coff_intern_name(coff_syment &entry) {
+    if (is_offset_name(entry.name)) return name_pool_string(name_offset(entry));
+    if (name_pool.empty() || name_pool.back().capacity - name_pool.back().used < 9) {
+        uint32_t base = name_pool.empty() ? 4 : name_pool.back().base + name_pool.back().capacity;
+        pool_bytes bytes(static_cast<char *>(chk_malloc(POOL_BLOCK_SIZE)));
+        std::memset(bytes.get(), 0, POOL_BLOCK_SIZE);
+        name_pool.push_back(pool_block{base, POOL_BLOCK_SIZE, 0, std::move(bytes)});
+    }
+    pool_block &b = name_pool.back();
+    char *copy = b.bytes.get() + b.used;
+    uint32_t n = 0;
+    while (n < 8 && entry.name[n] != 0) {
+        copy[n] = static_cast<char>(entry.name[n]);
+        ++n;
+    }
+    copy[n++] = '\0';
+    const uint32_t offset = b.base + b.used;
+    b.used += n;
+    std::memset(entry.name, 0, 4);
+    std::memcpy(entry.name + 4, &offset, 4);
+    return copy;
+}
+
+long coff_read_symbol(uint32_t index, coff_syment &entry, coff_syment &aux) {
+    unsigned char raw[2 * SYMENT_SIZE];
+    const uint64_t pos = uint64_t(coff_symptr) + uint64_t(SYMENT_SIZE) * index;
+    if (!coff_read_at(pos, raw, SYMENT_SIZE)) return -1;
+    decode_syment(raw, entry);
+    if (entry.n_numaux != 0) {
+        if (!coff_read_next(raw + SYMENT_SIZE, SYMENT_SIZE)) return -1;
+        decode_syment(raw + SYMENT_SIZE, aux);
+    }
+    return long(index) + 1 + entry.n_numaux;
+}
+
+int coff_read_symbols() {
+    // Even without symbols the entry point is settled (the COFF entry point,
+    // or the error for a -e symbol that cannot be found).
+    if (coff_nsyms == 0) {
+        sym_resolve_settings();
+        return 1;
+    }
+    uint64_t index = 0;
+    while (index < coff_nsyms) {
+        coff_syment entry{}, aux{};
+        long next = coff_read_symbol(static_cast<uint32_t>(index), entry, aux);
+        if (next < 0) {
+            load_error = LOAD_ERR_SYMBOLS;
+            return 0;
+        }
+        if (entry.n_sclass == C_EXT || entry.n_sclass == C_EXTREF)
+            sym_add(entry);
+        else if (conv_settings.symtrace)
+            std::printf("Skip   symbol %-15.15s, type %d\n", coff_symbol_name(entry),
+                        entry.n_sclass);
+        index = uint64_t(next);
+    }
+    sym_resolve_settings();
+    if (conv_settings.map_file) map_write_header();
+    return 1;
+}
