@@ -9,6 +9,7 @@
 #include "paths/paths.h"
 
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 
 namespace {
@@ -52,10 +53,10 @@ void check_output_names() {
         for (int32_t j = 0; j < r->nfiles; ++j)
             outputs.push_back(&r->files[j]);
 
-    std::vector<file_id> inputs;
+    std::vector<std::pair<const std::string *, file_id>> inputs;
     for (const std::string &name : input_file_names) {
         file_id id;
-        if (identify(name, id)) inputs.push_back(id);
+        if (identify(name, id)) inputs.emplace_back(&name, id);
     }
 
     std::vector<file_id> existing;
@@ -66,10 +67,10 @@ void check_output_names() {
                 diag_message(MSG_FATAL, "output file %s is named more than once", name.c_str());
         file_id id;
         if (!identify(name, id)) continue;
-        for (const file_id &in : inputs)
+        for (const auto &[input, in] : inputs)
             if (in.dev == id.dev && in.ino == id.ino)
-                diag_message(MSG_FATAL, "output file %s would overwrite an input file",
-                             name.c_str());
+                diag_message(MSG_FATAL, "output file %s would overwrite input file %s",
+                             name.c_str(), input->c_str());
         for (const file_id &out : existing)
             if (out.dev == id.dev && out.ino == id.ino)
                 diag_message(MSG_FATAL, "output file %s is named more than once", name.c_str());
