@@ -1,0 +1,141 @@
+#include "support/run.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string USAGE = "error: please specify scenario file\n"
+                          " hdrpatch <scenario file> <0xoffset>\n";
+
+// Header of "10 20 30 40 50": w3 replaced, w5 + 2, length 4 * w5, zero word.
+const std::string HEADER_10_50 = "10 20 900000 40 52\n0x00000140\n0x00000000\n";
+
+struct hdrpatch_case {
+    const char *what;
+    std::vector<std::string> args;       // "SCN" stands for the scenario file's name
+    std::optional<std::string> scenario; // none: no file is created
+    std::string out;
+    int status;
+};
+
+std::string long_line(std::size_t n, char fill, std::size_t blank_at = std::string::npos) {
+    std::string s(n, fill);
+    if (blank_at < n) s[blank_at] = ' ';
+    return s;
+}
+
+const hdrpatch_case cases[] = {
+    {"header is patched and the rest copied",
+     {"SCN", "0x100"},
+     "10 20 30 40 50\naa bb\ncc\n",
+     HEADER_10_50 + "aa bb\ncc\n",
+     0},
+    {"w5 of zero", {"SCN", "0"}, "1 2 3 4 0\n", "1 2 900000 4 2\n0x00000000\n0x00000000\n", 0},
+    {"w5 of 0x4000000",
+     {"SCN", "0"},
+     "1 2 3 4 4000000\n",
+     "1 2 900000 4 4000002\n0x10000000\n0x00000000\n",
+     0},
+    {"w5 wraps modulo 2^32",
+     {"SCN", "0"},
+     "1 2 3 4 ffffffff\n",
+     "1 2 900000 4 1\n0xfffffffc\n0x00000000\n",
+     0},
+    {"0x prefixes parse the same, output has none",
+     {"SCN", "0"},
+     "0x10 0X20 0x30 0x40 0x50\n",
+     HEADER_10_50,
+     0},
+    {"either case of hex digits, lowercase out",
+     {"SCN", "0"},
+     "A b C d FF\n",
+     "a b 900000 d 101\n0x000003fc\n0x00000000\n",
+     0},
+    {"words beyond the fifth are ignored", {"SCN", "0"}, "10 20 30 40 50 60 70\n", HEADER_10_50, 0},
+    {"offset argument is not interpreted",
+     {"SCN", "not-a-number"},
+     "10 20 30 40 50\n",
+     HEADER_10_50,
+     0},
+    {"blank lines and lines starting with a space are dropped, a tab is kept",
+     {"SCN", "0"},
+     "10 20 30 40 50\n\nkeep\n indented\n\ttab\n\n",
+     HEADER_10_50 + "keep\n\ttab\n",
+     0},
+    {"a line of only CR LF counts as blank",
+     {"SCN", "0"},
+     "10 20 30 40 50\r\n\r\nx y\r\n",
+     HEADER_10_50 + "x y\r\n",
+     0},
+    {"file of only the first line gives three lines",
+     {"SCN", "0"},
+     "10 20 30 40 50\n",
+     HEADER_10_50,
+     0},
+    {"first line without a line end", {"SCN", "0"}, "10 20 30 40 50", HEADER_10_50, 0},
+    {"last line without a line end is copied once",
+     {"SCN", "0"},
+     "10 20 30 40 50\nlast",
+     HEADER_10_50 + "last",
+     0},
+    {"line of 1023 characters keeps its line end",
+     {"SCN", "0"},
+     "10 20 30 40 50\n" + long_line(1023, 'a') + "\nnext\n",
+     HEADER_10_50 + long_line(1023, 'a') + "\nnext\n",
+     0},
+    {"long line with a blank where a piece starts is copied whole",
+     {"SCN", "0"},
+     "10 20 30 40 50\n" + long_line(1500, 'b', 1023) + "\n",
+     HEADER_10_50 + long_line(1500, 'b', 1023) + "\n",
+     0},
+    {"rest of an over-long first line is part of the header",
+     {"SCN", "0"},
+     "10 20 30 40 50 " + long_line(2000, 'z') + "\nkept\n",
+     HEADER_10_50 + "kept\n",
+     0},
+    {"no arguments", {}, std::nullopt, USAGE, 1},
+    {"one argument", {"SCN"}, "10 20 30 40 50\n", USAGE, 1},
+    {"three arguments", {"SCN", "0", "extra"}, "10 20 30 40 50\n", USAGE, 1},
+    {"one argument naming no file opens nothing", {"missing.txt"}, std::nullopt, USAGE, 1},
+    {"file that cannot be opened",
+     {"missing.txt", "0"},
+     std::nullopt,
+     "error: cannot open input file missing.txt\n",
+     1},
+    {"empty file", {"SCN", "0"}, "", "error: scenario file scenario.txt is empty\n", 1},
+    {"first line with four words",
+     {"SCN", "0"},
+     "10 20 30 40\n50\n",
+     "error: first line of scenario file scenario.txt must hold five hexadecimal words\n",
+     1},
+    {"first line with no hex word",
+     {"SCN", "0"},
+     "hello\n",
+     "error: first line of scenario file scenario.txt must hold five hexadecimal words\n",
+     1},
+    {"first line blank",
+     {"SCN", "0"},
+     "\n10 20 30 40 50\n",
+     "error: first line of scenario file scenario.txt must hold five hexadecimal words\n",
+     1},
+};
+
+TEST(Hdrpatch, Table) {
+    for (const auto &c : cases) {
+        scratch_dir dir;
+        if (c.scenario) write_file(dir.file("scenario.txt"), *c.scenario);
+        std::vector<std::string> args;
+        for (const auto &a : c.args)
+            args.push_back(a == "SCN" ? "scenario.txt" : a);
+        run_result r = run_program(HDRPATCH_EXE, args, dir.path, "hdrpatch");
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_EQ(r.status, c.status) << c.what;
+    }
+}
+
+} // namespace
