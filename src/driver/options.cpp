@@ -107,7 +107,9 @@ void option_memwidth(bool from_cmdfile, const char *word) {
 void option_datawidth(bool from_cmdfile, const char *word) {
     conv_settings.datawidth = 1;
     if (!opt_number(from_cmdfile, word)) return;
-    if (width_is_multiple_of_8(opt_value_number))
+    // A data width of 0 would make byte ordering step through groups of no
+    // bytes; it is refused like the other illegal widths.
+    if (opt_value_number != 0 && width_is_multiple_of_8(opt_value_number))
         conv_settings.datawidth = static_cast<int>(opt_value_number / 8);
     else
         diag_message(MSG_WARNING, "illegal datawidth of %ld, using datawidth=%d",
