@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <regex>
@@ -52,7 +53,7 @@ struct image_test : ::testing::Test {
     static coff_scn scn(const char *name, uint32_t vaddr, uint32_t size, uint32_t flags = 0,
                         uint16_t page = 0) {
         coff_scn s{};
-        std::strncpy(s.s_name, name, sizeof s.s_name);
+        std::memcpy(s.s_name, name, std::min(std::strlen(name), sizeof s.s_name));
         s.s_paddr = s.s_vaddr = vaddr;
         s.s_size = size;
         s.s_scnptr = 0x100;
