@@ -77,6 +77,7 @@ void coff_reset() {
     f_opthdr = 0;
     have_strtab = false;
     name_pool_clear();
+    coff_load_reset();
 }
 
 int load_coff_file() {
