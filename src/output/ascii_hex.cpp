@@ -22,14 +22,12 @@ void write_spaced(const spaced_format &f, int kind, out_ctx &ctx, const unsigned
                   int count) {
     switch (kind) {
     case OUT_RECORD_BEGIN:
-        if (!ctx.line.empty())
-            end_line(ctx);
+        if (!ctx.line.empty()) end_line(ctx);
         std::fprintf(ctx.fp, f.addr_line, cur_range->out_addr);
         break;
     case OUT_DATA:
         for (int i = 0; i < count; ++i) {
-            if (ctx.line.size() >= f.line_limit)
-                end_line(ctx);
+            if (ctx.line.size() >= f.line_limit) end_line(ctx);
             rec::put_byte(ctx.line, bytes[i]);
             ctx.line += ' ';
         }

@@ -13,8 +13,7 @@ void end_line(out_ctx &ctx) {
 }
 
 void begin_line(out_ctx &ctx) {
-    if (!ctx.line.empty())
-        end_line(ctx);
+    if (!ctx.line.empty()) end_line(ctx);
     char head[32];
     int len = std::snprintf(head, sizeof head, "ADDR:%08x: DATA:", cur_range->out_addr);
     ctx.line.append(head, static_cast<std::size_t>(len));
@@ -31,10 +30,8 @@ void write_debug(int kind, out_ctx &ctx, const unsigned char *bytes, int count) 
         begin_line(ctx);
         break;
     case OUT_DATA:
-        if (ctx.line.size() >= DEBUG_LINE_LIMIT)
-            end_line(ctx);
-        if (ctx.line.empty())
-            begin_line(ctx);
+        if (ctx.line.size() >= DEBUG_LINE_LIMIT) end_line(ctx);
+        if (ctx.line.empty()) begin_line(ctx);
         rec::put_bytes(ctx.line, bytes, count);
         ctx.line += ' ';
         break;

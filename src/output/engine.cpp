@@ -21,7 +21,9 @@ namespace {
 constexpr std::size_t OUT_BUF_SIZE = 1 << 16;
 std::vector<char> out_bufs[OUT_MAX_CTX];
 
-inline out_writer cur_writer() { return out_formats[conv_settings.format].writer; }
+inline out_writer cur_writer() {
+    return out_formats[conv_settings.format].writer;
+}
 
 inline int lane_count(const rom_range &r) {
     return r.romwidth < r.memwidth ? r.memwidth / r.romwidth : 1;
@@ -43,11 +45,11 @@ void out_order_bytes(unsigned char *bytes, uint32_t nbytes) {
     const rom_range *r = cur_range;
     int order = conv_settings.order;
     int dw = cur_sect ? cur_sect->datawidth : conv_settings.datawidth;
-    if (dw > 1 && ((coff_big_endian && order == ORDER_LS) || (!coff_big_endian && order == ORDER_MS)))
+    if (dw > 1 &&
+        ((coff_big_endian && order == ORDER_LS) || (!coff_big_endian && order == ORDER_MS)))
         reverse_groups(bytes, nbytes, static_cast<uint32_t>(dw));
     int w = std::min(r->romwidth, r->memwidth);
-    if (w > 1 && order == ORDER_LS)
-        reverse_groups(bytes, nbytes, static_cast<uint32_t>(w));
+    if (w > 1 && order == ORDER_LS) reverse_groups(bytes, nbytes, static_cast<uint32_t>(w));
 }
 
 void out_open_files() {
@@ -83,8 +85,7 @@ void out_open_files() {
 
 void out_write_units(const unsigned char *bytes, uint32_t nbytes) {
     rom_range *r = cur_range;
-    if (!r->files_open)
-        out_open_files();
+    if (!r->files_open) out_open_files();
     out_writer writer = cur_writer();
     const int lanes = lane_count(*r);
     const uint32_t romw = static_cast<uint32_t>(r->romwidth);
@@ -127,24 +128,20 @@ void out_write_units(const unsigned char *bytes, uint32_t nbytes) {
         r->out_addr += step;
         n -= memw;
     }
-    if (n != 0)
-        diag_message(MSG_INTERNAL, "nbytes not a multiple of mem width/rom width");
+    if (n != 0) diag_message(MSG_INTERNAL, "nbytes not a multiple of mem width/rom width");
 }
 
 void out_flush_records() {
     rom_range *r = cur_range;
-    if (!r || !r->files_open)
-        return;
+    if (!r || !r->files_open) return;
     out_writer writer = cur_writer();
     for (int k = 0; k < r->nfiles; ++k)
-        if (!out_ctxs[k].line.empty())
-            writer(OUT_RECORD_END, out_ctxs[k], nullptr, 0);
+        if (!out_ctxs[k].line.empty()) writer(OUT_RECORD_END, out_ctxs[k], nullptr, 0);
 }
 
 void out_close_files() {
     rom_range *r = cur_range;
-    if (!r || !r->files_open)
-        return;
+    if (!r || !r->files_open) return;
     out_flush_records();
     out_writer writer = cur_writer();
     for (int k = 0; k < r->nfiles; ++k) {

@@ -16,8 +16,7 @@ void end_line(out_ctx &ctx) {
 }
 
 void begin_line(out_ctx &ctx) {
-    if (!ctx.line.empty())
-        end_line(ctx);
+    if (!ctx.line.empty()) end_line(ctx);
     std::fprintf(ctx.fp, "%04x\t", cur_range->out_addr);
     ctx.flag = 1;
 }
@@ -42,13 +41,11 @@ void write_generic(int kind, out_ctx &ctx, const unsigned char *bytes, int count
         for (std::size_t i = 0; i < n; ++i) {
             if (i % w == 0) {
                 std::size_t c = ctx.line.size();
-                if (c / g >= olength || c >= limit || !ctx.flag)
-                    begin_line(ctx);
+                if (c / g >= olength || c >= limit || !ctx.flag) begin_line(ctx);
             }
             rec::put_byte(ctx.line, bytes[i]);
             std::size_t c = ctx.line.size();
-            if ((c % g) / 2 % w == 0)
-                ctx.line += ' ';
+            if ((c % g) / 2 % w == 0) ctx.line += ' ';
         }
         break;
     }

@@ -8,7 +8,9 @@ namespace {
 constexpr std::size_t INTEL_HEADER = 9;
 constexpr std::size_t INTEL_THRESHOLD = 73;
 
-inline uint32_t upper(uint32_t addr) { return addr >> 16; }
+inline uint32_t upper(uint32_t addr) {
+    return addr >> 16;
+}
 
 void end_record(out_ctx &ctx) {
     rec::intel_close(ctx.line);
@@ -18,8 +20,7 @@ void end_record(out_ctx &ctx) {
 // Starts a data record at addr, preceded by an extended linear address record
 // when the upper 16 bits differ from those last used in this file.
 void begin_record(out_ctx &ctx, uint32_t addr) {
-    if (!ctx.line.empty())
-        end_record(ctx);
+    if (!ctx.line.empty()) end_record(ctx);
     if (upper(addr) != upper(ctx.rec_addr)) {
         ctx.line = ":02000004";
         rec::put_hex(ctx.line, upper(addr), 4);
@@ -40,14 +41,12 @@ void write_intel(int kind, out_ctx &ctx, const unsigned char *bytes, int count) 
         break;
     case OUT_DATA: {
         const uint32_t addr = cur_range->out_addr;
-        if (ctx.line.size() >= INTEL_THRESHOLD)
-            end_record(ctx);
-        if (ctx.line.empty() || upper(addr) != upper(ctx.rec_addr))
-            begin_record(ctx, addr);
+        if (ctx.line.size() >= INTEL_THRESHOLD) end_record(ctx);
+        if (ctx.line.empty() || upper(addr) != upper(ctx.rec_addr)) begin_record(ctx, addr);
         // rec_addr follows the data; after a word split over several records it
         // is the last of them, whose upper bits are the ones in effect.
-        ctx.rec_addr = rec::put_counted(ctx, bytes, count, INTEL_HEADER, rec::INTEL_MAX_DATA,
-                                        addr, begin_record);
+        ctx.rec_addr = rec::put_counted(ctx, bytes, count, INTEL_HEADER, rec::INTEL_MAX_DATA, addr,
+                                        begin_record);
         break;
     }
     case OUT_RECORD_END:

@@ -8,11 +8,11 @@
 namespace {
 
 struct srec_variant {
-    const char *start;      // record type and count placeholder
+    const char *start; // record type and count placeholder
     int addr_digits;
-    uint32_t addr_max;      // highest address the field holds
+    uint32_t addr_max; // highest address the field holds
     const char *terminator;
-    const char *warning;    // for an address above addr_max
+    const char *warning; // for an address above addr_max
 };
 
 const srec_variant S1 = {"S100", 4, 0xFFFF, "S9030000FC\n",
@@ -58,8 +58,7 @@ void end_record(out_ctx &ctx) {
 
 void begin_record(out_ctx &ctx, uint32_t addr) {
     const srec_variant &v = pick_variant();
-    if (!ctx.line.empty())
-        end_record(ctx);
+    if (!ctx.line.empty()) end_record(ctx);
     if (addr > v.addr_max) {
         if (cur_sect && cur_sect != warned_sect) {
             diag_message(MSG_WARNING, v.warning, addr);
@@ -88,10 +87,8 @@ void write_motorola(int kind, out_ctx &ctx, const unsigned char *bytes, int coun
         begin_record(ctx, cur_range->out_addr);
         break;
     case OUT_DATA:
-        if (ctx.line.size() >= SREC_THRESHOLD)
-            end_record(ctx);
-        if (ctx.line.empty())
-            begin_record(ctx, cur_range->out_addr);
+        if (ctx.line.size() >= SREC_THRESHOLD) end_record(ctx);
+        if (ctx.line.empty()) begin_record(ctx, cur_range->out_addr);
         rec::put_counted(ctx, bytes, count, header_len(v), rec::srec_max_data(v.addr_digits / 2),
                          cur_range->out_addr, begin_record);
         break;

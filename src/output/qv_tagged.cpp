@@ -15,8 +15,7 @@ void end_line(out_ctx &ctx) {
 }
 
 void end_full_line(out_ctx &ctx) {
-    if (ctx.line.size() >= QVT_LINE_LIMIT)
-        end_line(ctx);
+    if (ctx.line.size() >= QVT_LINE_LIMIT) end_line(ctx);
 }
 
 // Load-address tag: addresses are cut to 16 bits, as the format holds no more.
@@ -29,8 +28,7 @@ void put_address(out_ctx &ctx) {
 } // namespace
 
 void write_qv_tagged(int kind, out_ctx &ctx, const unsigned char *bytes, int count) {
-    if (kind != OUT_RECORD_END)
-        end_full_line(ctx);
+    if (kind != OUT_RECORD_END) end_full_line(ctx);
     switch (kind) {
     case OUT_FILE_BEGIN:
         ctx.line = "K0000ZAZOZIDI";
@@ -40,8 +38,7 @@ void write_qv_tagged(int kind, out_ctx &ctx, const unsigned char *bytes, int cou
         put_address(ctx);
         break;
     case OUT_DATA:
-        if (!ctx.flag)
-            put_address(ctx);
+        if (!ctx.flag) put_address(ctx);
         for (int i = 0; i < count; ++i) {
             if (i % 2 == 0) {
                 end_full_line(ctx);

@@ -58,8 +58,7 @@ void qv_tagged_close(std::string &line) {
         sum += static_cast<unsigned char>(c);
     put_hex(line, (0x10000 - (sum & 0xFFFF)) & 0xFFFF, 4);
     line += 'F';
-    if (line.size() < 72)
-        line.append(72 - line.size(), ' ');
+    if (line.size() < 72) line.append(72 - line.size(), ' ');
     line += "ZAZOZIDI\n";
 }
 

@@ -76,7 +76,9 @@ void qv_tagged_close(std::string &line);
 // two hex digits, so a ROM word wider than this is carried on in a new record.
 constexpr int INTEL_MAX_DATA = 255;
 constexpr int TEK_MAX_DATA = (255 - 14) / 2;
-inline int srec_max_data(int addr_bytes) { return 255 - addr_bytes - 1; }
+inline int srec_max_data(int addr_bytes) {
+    return 255 - addr_bytes - 1;
+}
 
 // Appends one ROM word at addr to the counted record in progress (which holds
 // `header` characters before its data). A word that would overflow the count
@@ -87,8 +89,7 @@ template <class Begin>
 uint32_t put_counted(out_ctx &ctx, const unsigned char *bytes, int count, std::size_t header,
                      int max_data, uint32_t addr, Begin begin) {
     int held = static_cast<int>((ctx.line.size() - header) / 2);
-    if (held > 0 && held + count > max_data)
-        begin(ctx, addr);
+    if (held > 0 && held + count > max_data) begin(ctx, addr);
     while (count > max_data) {
         put_bytes(ctx.line, bytes, max_data);
         bytes += max_data;

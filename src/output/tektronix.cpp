@@ -21,8 +21,7 @@ void start_line(std::string &line, const char *head, uint32_t addr) {
 }
 
 void begin_record(out_ctx &ctx, uint32_t addr) {
-    if (!ctx.line.empty())
-        end_record(ctx);
+    if (!ctx.line.empty()) end_record(ctx);
     start_line(ctx.line, "%006008", addr);
 }
 
@@ -34,10 +33,8 @@ void write_tektronix(int kind, out_ctx &ctx, const unsigned char *bytes, int cou
         begin_record(ctx, cur_range->out_addr);
         break;
     case OUT_DATA:
-        if (ctx.line.size() >= TEK_THRESHOLD)
-            end_record(ctx);
-        if (ctx.line.empty())
-            begin_record(ctx, cur_range->out_addr);
+        if (ctx.line.size() >= TEK_THRESHOLD) end_record(ctx);
+        if (ctx.line.empty()) begin_record(ctx, cur_range->out_addr);
         rec::put_counted(ctx, bytes, count, TEK_HEADER, rec::TEK_MAX_DATA, cur_range->out_addr,
                          begin_record);
         break;

@@ -14,8 +14,7 @@ std::string spaced(const bytes_t &b, std::size_t group = 1) {
     for (std::size_t i = 0; i < b.size(); ++i) {
         s += digits[b[i] >> 4];
         s += digits[b[i] & 15];
-        if ((i + 1) % group == 0 || i + 1 == b.size())
-            s += ' ';
+        if ((i + 1) % group == 0 || i + 1 == b.size()) s += ' ';
     }
     return s;
 }
@@ -93,12 +92,10 @@ TEST_F(FormatTest, MotorolaHeaderRecordsAndTerminators) {
         uint32_t addr;
         const char *file;
     } cases[] = {
-        {FMT_MOTOROLA, 0x12345678,
-         "S00600004844521B\nS30712345678ABCD6C\nS70500000000FA\n"},
+        {FMT_MOTOROLA, 0x12345678, "S00600004844521B\nS30712345678ABCD6C\nS70500000000FA\n"},
         {FMT_MOTOROLA_S1, 0x10, "S00600004844521B\nS1050010ABCD72\nS9030000FC\n"},
         {FMT_MOTOROLA_S2, 0x123456, "S00600004844521B\nS206123456ABCDE5\nS804000000FB\n"},
-        {FMT_MOTOROLA_S3, 0x12345678,
-         "S00600004844521B\nS30712345678ABCD6C\nS70500000000FA\n"},
+        {FMT_MOTOROLA_S3, 0x12345678, "S00600004844521B\nS30712345678ABCD6C\nS70500000000FA\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(out_formats[c.format].name);
@@ -125,8 +122,7 @@ TEST_F(FormatTest, MotorolaFullRecordSizesPerVariantAndWordWidth) {
         {FMT_MOTOROLA, 1, 29},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(out_formats[c.format].name) + " width " +
-                     std::to_string(c.width));
+        SCOPED_TRACE(std::string(out_formats[c.format].name) + " width " + std::to_string(c.width));
         output_reset();
         use(c.format, c.width, c.width);
         put(0x400, seq(64));
@@ -285,8 +281,7 @@ TEST_F(FormatTest, GenericLineWidthsPerWordSizeAndOlength) {
         {1, 20, 20}, {2, 20, 19}, {4, 20, 11}, {1, 4, 4}, {2, 3, 3}, {4, 50, 11},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE("width " + std::to_string(c.width) + " olength " +
-                     std::to_string(c.olength));
+        SCOPED_TRACE("width " + std::to_string(c.width) + " olength " + std::to_string(c.olength));
         use(FMT_GENERIC, c.width, c.width);
         conv_settings.olength = c.olength;
         const std::size_t w = static_cast<std::size_t>(c.width);
@@ -394,4 +389,31 @@ TEST(FormatTable, RowsInIndexOrder) {
         EXPECT_STREQ(out_formats[i].ext, rows[i].ext) << i;
         EXPECT_EQ(out_formats[i].writer, rows[i].writer) << i;
     }
+}
+
+// ---- ROM words wider than a 100-character line -----------------------------
+
+TEST_F(FormatTest, WideRomWordsGrowTheLineWhole) {
+    const bytes_t data = seq(128);
+    use(FMT_DEBUG, 64, 64);
+    put(0, data);
+    auto files = finish();
+    EXPECT_EQ(files[0], "*** FILE HEADER ***\n"
+                        "ADDR:00000000: DATA:" +
+                            spaced(slice(data, 0, 64), 64) +
+                            ":END:\n"
+                            "ADDR:00000040: DATA:" +
+                            spaced(slice(data, 64, 64), 64) +
+                            ":END:\n"
+                            "*** FILE FOOTER ***\n");
+
+    use(FMT_GENERIC, 64, 64);
+    put(0, data);
+    files = finish();
+    EXPECT_EQ(files[0], "ADDRESS\tDATA\n-------\t----\n"
+                        "0000\t" +
+                            spaced(slice(data, 0, 64), 64) +
+                            "\n"
+                            "0040\t" +
+                            spaced(slice(data, 64, 64), 64) + "\n");
 }

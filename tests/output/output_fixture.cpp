@@ -22,8 +22,7 @@ void OutputTest::SetUp() {
 }
 
 void OutputTest::TearDown() {
-    if (range.files_open)
-        out_close_files();
+    if (range.files_open) out_close_files();
     cur_range = nullptr;
     cur_sect = nullptr;
 }
@@ -44,7 +43,7 @@ void OutputTest::use(int format, int romwidth, int memwidth, int order) {
 
 void OutputTest::put(uint32_t addr, const bytes_t &bytes) {
     bytes_t run = bytes;
-    range.cur_addr = addr;
+    cur_range->cur_addr = addr;
     out_order_bytes(run.data(), static_cast<uint32_t>(run.size()));
     out_write_units(run.data(), static_cast<uint32_t>(run.size()));
 }
@@ -74,8 +73,7 @@ std::string find_tool(const char *name) {
     std::string d;
     while (std::getline(dirs, d, ':')) {
         std::string candidate = (d.empty() ? "." : d) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return {};
 }
@@ -92,11 +90,9 @@ std::optional<image_t> parse_srecords(const std::string &text) {
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.size() < 4 || line[0] != 'S')
-            continue;
+        if (line.size() < 4 || line[0] != 'S') continue;
         int type = line[1] - '0';
-        if (type < 1 || type > 3)
-            continue;
+        if (type < 1 || type > 3) continue;
         std::size_t addr_digits = 2 * static_cast<std::size_t>(type + 1);
         unsigned count = hex_value(line, 2, 2);
         uint32_t addr = hex_value(line, 4, addr_digits);
@@ -151,8 +147,7 @@ const char *objcopy_format(int format) {
 std::optional<image_t> read_with_srec_cat(const std::string &path, int format) {
     std::string tool = find_tool("srec_cat");
     const char *fmt = srec_cat_format(format);
-    if (tool.empty() || !fmt)
-        return std::nullopt;
+    if (tool.empty() || !fmt) return std::nullopt;
     run_result r = run_program(tool, {path, fmt, "-o", "-", "-Motorola", "-address-length=4"}, "/");
     if (r.status != 0) {
         ADD_FAILURE() << "srec_cat refused " << path << ": " << r.err;
@@ -164,8 +159,7 @@ std::optional<image_t> read_with_srec_cat(const std::string &path, int format) {
 std::optional<image_t> read_with_objcopy(const std::string &path, int format) {
     std::string tool = find_tool("objcopy");
     const char *fmt = objcopy_format(format);
-    if (tool.empty() || !fmt)
-        return std::nullopt;
+    if (tool.empty() || !fmt) return std::nullopt;
     std::string out = path + ".objcopy.srec";
     run_result r = run_program(tool, {"-I", fmt, "-O", "srec", path, out}, "/");
     if (r.status != 0) {

@@ -32,7 +32,8 @@ class OutputTest : public ::testing::Test {
 
     // Selects the format and widths; names the range's files f0, f1, ...
     void use(int format, int romwidth, int memwidth, int order = ORDER_MS);
-    // Orders and writes one run at target address addr, as the image builder does.
+    // Orders and writes one run at target address addr of cur_range, as the
+    // image builder does.
     void put(uint32_t addr, const bytes_t &bytes);
     // Ends the records (as at a section start outside image mode).
     void flush() { out_flush_records(); }
