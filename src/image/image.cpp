@@ -271,6 +271,14 @@ void image_fill_to(uint32_t limit) {
     } else if (r->cur_addr <= limit) {
         std::vector<unsigned char> pattern = fill_pattern(r);
         uint32_t mw = mem_width(r);
+        // Words narrower than four bytes step through the pattern and start
+        // over once past its fourth byte; a 3-byte word starting at the
+        // fourth byte continues with the first ones instead of reading past.
+        if (mw < 4) {
+            pattern.resize(4 + mw);
+            for (std::size_t i = 4; i < pattern.size(); ++i)
+                pattern[i] = pattern[i - 4];
+        }
         uint64_t start = r->cur_addr;
         uint64_t words = (uint64_t(limit) - start) / mw + 1;
         uint64_t to_top = ((uint64_t(1) << 32) - start + mw - 1) / mw;
@@ -286,15 +294,25 @@ void image_fill_to(uint32_t limit) {
                 k += mw;
             }
         } else {
-            // Memory words of one or two bytes cycle through the four pattern
-            // bytes; wider words repeat the pattern's first memwidth bytes.
-            uint64_t period = pattern.size();
-            uint64_t unit = std::lcm<uint64_t>(period, mw);
-            uint64_t chunk = unit >= CHUNK_BYTES ? unit : CHUNK_BYTES / unit * unit;
+            // The words of one pattern cycle, repeated into a chunk that is
+            // written as often as the run needs.
+            uint64_t cycle = 0;
+            for (uint32_t k = 0;;) {
+                cycle += mw;
+                k += mw;
+                if (k >= 4) k = 0;
+                if (k == 0) break;
+            }
+            uint64_t chunk = cycle >= CHUNK_BYTES ? cycle : CHUNK_BYTES / cycle * cycle;
             uint64_t total = words * mw;
             std::vector<unsigned char> buf(std::min(chunk, total));
-            for (size_t i = 0; i < buf.size(); ++i)
-                buf[i] = pattern[i % period];
+            uint32_t k = 0;
+            for (std::size_t at = 0; at < buf.size(); at += mw) {
+                if (k >= 4) k = 0;
+                std::memcpy(buf.data() + at, pattern.data() + k,
+                            std::min<std::size_t>(mw, buf.size() - at));
+                k += mw;
+            }
             while (total) {
                 uint64_t c = std::min<uint64_t>(total, buf.size());
                 out_write_units(buf.data(), uint32_t(c));

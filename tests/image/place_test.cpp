@@ -308,3 +308,18 @@ TEST_F(Place, PaddrMovesTheSectionAndFollowsItsOwnPage) {
     EXPECT_EQ(e->end_addr, 0x9u);
     EXPECT_EQ(file_bytes("A.0"), (bytes_t{7, 8}));
 }
+
+TEST_F(Place, ThreeByteMemoryFillStaysInsideThePattern) {
+    // -memwidth 24 is accepted by the options; a word starting at the
+    // pattern's fourth byte continues with its first bytes.
+    conv_settings.image = true;
+    sections({scn(".text", 0x6, 3)});
+    entry(0, 0x6);
+    rom_range *r = range({"R", 0, 9, 8, 8, 0x11223344u});
+    r->memwidth = r->romwidth = 3;
+    start();
+    put(0, {0xA1, 0xA2, 0xA3});
+    finish_conversion();
+    // Pattern 44 33 22 11 in LS order: each 3-byte group written reversed.
+    EXPECT_EQ(file_bytes("R.0"), (bytes_t{0x22, 0x33, 0x44, 0x11, 0x22, 0x33, 0xA3, 0xA2, 0xA1}));
+}
