@@ -5,6 +5,7 @@
 #include "diag/diag.h"
 #include "output/output.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 class input_files : public coff_reader {
@@ -73,6 +74,16 @@ TEST_F(input_files, DefaultExtensionOut) {
     std::string other = make("prog.x", {0xC0, 0});
     add_input_file(other.c_str());
     EXPECT_EQ(coff_name, other);
+}
+
+TEST_F(input_files, NamesLongerThan255CharactersAreTakenWhole) {
+    std::string sub = dir.file(std::string(200, 'd'));
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    std::string path = sub + "/" + std::string(100, 'f') + ".out";
+    write_file(path, std::vector<unsigned char>{0xC2, 0});
+    add_input_file(path.c_str());
+    EXPECT_EQ(coff_name, path);
+    EXPECT_NE(coff_file, nullptr);
 }
 
 TEST_F(input_files, UnreadableInputsAreFatal) {
