@@ -1,0 +1,83 @@
+// Whole runs of romcast on generated COFF files: exact status, console output
+// and output files.
+#pragma once
+
+#include "coff/coff.h"
+#include "support/coffgen.h"
+#include "support/run.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using bytes_t = std::vector<unsigned char>;
+
+inline bytes_t counting(std::size_t n, unsigned char first) {
+    bytes_t out(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<unsigned char>(first + i);
+    return out;
+}
+
+inline std::string text(const bytes_t &b) {
+    return std::string(b.begin(), b.end());
+}
+
+inline bytes_t le32(uint32_t v) {
+    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+}
+inline bytes_t be32(uint32_t v) {
+    return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+}
+inline bytes_t cat(std::initializer_list<bytes_t> parts) {
+    bytes_t out;
+    for (const bytes_t &p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+struct expected_run {
+    int status;
+    std::string out;
+    std::string err;
+    // Every file the run leaves in the directory besides its inputs.
+    std::map<std::string, std::string> files;
+};
+
+struct e2e : ::testing::Test {
+    scratch_dir dir;
+    std::vector<std::string> inputs;
+
+    void coff(const coff_builder &b, const std::string &name = "prog.out") {
+        b.write(dir.file(name));
+        inputs.push_back(name);
+    }
+    void cmdfile(const std::string &name, const std::string &contents) {
+        write_file(dir.file(name), contents);
+        inputs.push_back(name);
+    }
+
+    void check(const std::vector<std::string> &args, const expected_run &x) {
+        run_result r = run_romcast(args, dir.path);
+        EXPECT_EQ(r.status, x.status);
+        EXPECT_EQ(r.out, x.out);
+        EXPECT_EQ(r.err, x.err);
+        std::vector<std::string> names;
+        for (const std::string &f : list_files(dir.path)) {
+            bool input = false;
+            for (const std::string &i : inputs)
+                input = input || i == f;
+            if (!input) names.push_back(f);
+        }
+        std::vector<std::string> expected_names;
+        for (const auto &[name, contents] : x.files)
+            expected_names.push_back(name);
+        EXPECT_EQ(names, expected_names);
+        for (const auto &[name, contents] : x.files)
+            if (file_exists(dir.file(name))) {
+                EXPECT_EQ(read_file(dir.file(name)), contents) << name;
+            }
+    }
+};
