@@ -93,6 +93,10 @@ TEST(Grammar, RomsSyntaxErrors) {
          caret("ROMS { A: o 0, B") + caret("ROMS { A: o 0, B: o 0x100, C"),
          syntax_error(1) + syntax_error(1),
          "range C page 0 origin 200 length fffffe00 romwidth -1 memwidth -1\n"},
+        // An unexpected token after a parameter leaves the range unfinished.
+        {"stray token after a parameter", "ROMS { A: o 0 = B: o 0x100 }\n", 0,
+         caret("ROMS { A: o 0 ="), syntax_error(1),
+         "range B page 0 origin 100 length ffffff00 romwidth -1 memwidth -1\n"},
         {"end of input inside the directive", "ROMS { A: o 0 l 0x100\n", 1,
          caret("ROMS { A: o 0 l 0x100"), syntax_error(1), ""},
     };
@@ -132,6 +136,10 @@ TEST(Grammar, SectionsSyntaxErrors) {
         // The colon already completes the plain entry before the equals sign shows the error.
         {"name : = boot", "SECTIONS { a : = boot b }\n", 0, caret("SECTIONS { a : ="),
          syntax_error(1), "section a\nsection b\n"},
+        // Unlike a range, the entry is complete before the stray token is seen.
+        {"stray token after a parameter", "SECTIONS { .text: paddr 0 = .data }\n", 0,
+         caret("SECTIONS { .text: paddr 0 ="), syntax_error(1),
+         "section .text paddr 0\nsection .data\n"},
         {"a keyword spelling cannot name a section", "SECTIONS { f }\n", 0, caret("SECTIONS { f"),
          syntax_error(1), ""},
         {"end of input inside the directive", "SECTIONS { .text: paddr\n", 1,
