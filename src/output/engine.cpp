@@ -118,6 +118,20 @@ void out_write_units(const unsigned char *bytes, uint32_t nbytes) {
     const uint32_t step = conv_settings.byte_mode ? romw : memw;
     // Only whole memory words are written: a short tail is reported below
     // instead of reading past the caller's bytes.
+    out_run_writer run = out_formats[conv_settings.format].write_run;
+    if (run && n >= memw) {
+        // Each lane's words in one call: the same records as word by word,
+        // since a writer keeps its state per file and is given each address.
+        const uint32_t nwords = n / memw;
+        for (int k = 0; k < lanes; ++k)
+            run(out_ctxs[k], bytes + static_cast<uint32_t>(k) * romw, memw, nwords,
+                static_cast<int>(romw), r->out_addr, step);
+        bytes += nwords * memw;
+        r->cur_addr += nwords * memw;
+        r->last_addr = r->cur_addr;
+        r->out_addr += nwords * step;
+        n -= nwords * memw;
+    }
     while (n >= memw) {
         for (int k = 0; k < lanes; ++k)
             writer(OUT_DATA, out_ctxs[k], bytes + static_cast<uint32_t>(k) * romw,

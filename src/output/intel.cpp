@@ -32,6 +32,16 @@ void begin_record(out_ctx &ctx, uint32_t addr) {
     ctx.rec_addr = addr;
 }
 
+// OUT_DATA: one ROM word at addr.
+void put_data(out_ctx &ctx, const unsigned char *bytes, int count, uint32_t addr) {
+    if (ctx.line.size() >= INTEL_THRESHOLD) end_record(ctx);
+    if (ctx.line.empty() || upper(addr) != upper(ctx.rec_addr)) begin_record(ctx, addr);
+    // rec_addr follows the data; after a word split over several records it
+    // is the last of them, whose upper bits are the ones in effect.
+    ctx.rec_addr =
+        rec::put_counted(ctx, bytes, count, INTEL_HEADER, rec::INTEL_MAX_DATA, addr, begin_record);
+}
+
 } // namespace
 
 void write_intel(int kind, out_ctx &ctx, const unsigned char *bytes, int count) {
@@ -39,16 +49,9 @@ void write_intel(int kind, out_ctx &ctx, const unsigned char *bytes, int count) 
     case OUT_RECORD_BEGIN:
         begin_record(ctx, cur_range->out_addr);
         break;
-    case OUT_DATA: {
-        const uint32_t addr = cur_range->out_addr;
-        if (ctx.line.size() >= INTEL_THRESHOLD) end_record(ctx);
-        if (ctx.line.empty() || upper(addr) != upper(ctx.rec_addr)) begin_record(ctx, addr);
-        // rec_addr follows the data; after a word split over several records it
-        // is the last of them, whose upper bits are the ones in effect.
-        ctx.rec_addr = rec::put_counted(ctx, bytes, count, INTEL_HEADER, rec::INTEL_MAX_DATA, addr,
-                                        begin_record);
+    case OUT_DATA:
+        put_data(ctx, bytes, count, cur_range->out_addr);
         break;
-    }
     case OUT_RECORD_END:
         end_record(ctx);
         break;
@@ -58,4 +61,11 @@ void write_intel(int kind, out_ctx &ctx, const unsigned char *bytes, int count) 
     default:
         break;
     }
+}
+
+void write_intel_run(out_ctx &ctx, const unsigned char *bytes, uint32_t stride, uint32_t nwords,
+                     int count, uint32_t addr, uint32_t step) {
+    rec::put_run(
+        ctx, bytes, stride, nwords, count, addr, step, INTEL_THRESHOLD,
+        [&ctx](uint32_t a) { return upper(a) == upper(ctx.rec_addr); }, put_data);
 }

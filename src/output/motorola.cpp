@@ -70,6 +70,15 @@ void begin_record(out_ctx &ctx, uint32_t addr) {
     rec::put_hex(ctx.line, addr, v.addr_digits);
 }
 
+// OUT_DATA: one ROM word at addr.
+void put_data(out_ctx &ctx, const unsigned char *bytes, int count, uint32_t addr) {
+    const srec_variant &v = pick_variant();
+    if (ctx.line.size() >= SREC_THRESHOLD) end_record(ctx);
+    if (ctx.line.empty()) begin_record(ctx, addr);
+    rec::put_counted(ctx, bytes, count, header_len(v), rec::srec_max_data(v.addr_digits / 2), addr,
+                     begin_record);
+}
+
 } // namespace
 
 void motorola_reset() {
@@ -87,10 +96,7 @@ void write_motorola(int kind, out_ctx &ctx, const unsigned char *bytes, int coun
         begin_record(ctx, cur_range->out_addr);
         break;
     case OUT_DATA:
-        if (ctx.line.size() >= SREC_THRESHOLD) end_record(ctx);
-        if (ctx.line.empty()) begin_record(ctx, cur_range->out_addr);
-        rec::put_counted(ctx, bytes, count, header_len(v), rec::srec_max_data(v.addr_digits / 2),
-                         cur_range->out_addr, begin_record);
+        put_data(ctx, bytes, count, cur_range->out_addr);
         break;
     case OUT_RECORD_END:
         end_record(ctx);
@@ -101,4 +107,11 @@ void write_motorola(int kind, out_ctx &ctx, const unsigned char *bytes, int coun
     default:
         break;
     }
+}
+
+void write_motorola_run(out_ctx &ctx, const unsigned char *bytes, uint32_t stride, uint32_t nwords,
+                        int count, uint32_t addr, uint32_t step) {
+    rec::put_run(
+        ctx, bytes, stride, nwords, count, addr, step, SREC_THRESHOLD,
+        [](uint32_t) { return true; }, put_data);
 }

@@ -27,11 +27,17 @@ extern out_ctx out_ctxs[OUT_MAX_CTX];
 
 using out_writer = void (*)(int kind, out_ctx &ctx, const unsigned char *bytes, int count);
 
+// Optional fast path of a writer: the same as nwords OUT_DATA calls of `count`
+// bytes each, word i taken from bytes + i * stride with out_addr = addr + i * step.
+using out_run_writer = void (*)(out_ctx &ctx, const unsigned char *bytes, uint32_t stride,
+                                uint32_t nwords, int count, uint32_t addr, uint32_t step);
+
 struct out_format {
     const char *name;
     int min_width; // bytes
     const char *ext;
     out_writer writer;
+    out_run_writer write_run = nullptr; // null: the engine calls writer word by word
 };
 
 constexpr int OUT_FORMAT_COUNT = 12;
@@ -71,3 +77,9 @@ void write_ascii_hex(int kind, out_ctx &ctx, const unsigned char *bytes, int cou
 void write_generic(int kind, out_ctx &ctx, const unsigned char *bytes, int count);
 void write_binary(int kind, out_ctx &ctx, const unsigned char *bytes, int count);
 void write_qv_txt(int kind, out_ctx &ctx, const unsigned char *bytes, int count);
+void write_intel_run(out_ctx &ctx, const unsigned char *bytes, uint32_t stride, uint32_t nwords,
+                     int count, uint32_t addr, uint32_t step);
+void write_motorola_run(out_ctx &ctx, const unsigned char *bytes, uint32_t stride, uint32_t nwords,
+                        int count, uint32_t addr, uint32_t step);
+void write_tektronix_run(out_ctx &ctx, const unsigned char *bytes, uint32_t stride, uint32_t nwords,
+                         int count, uint32_t addr, uint32_t step);

@@ -15,8 +15,9 @@ void put_hex(std::string &line, uint32_t value, int digits) {
 
 unsigned sum_hex_bytes(const std::string &line, std::size_t pos) {
     unsigned sum = 0;
+    const char *p = line.data();
     for (; pos + 1 < line.size(); pos += 2)
-        sum += digit_value(line[pos]) * 16 + digit_value(line[pos + 1]);
+        sum += digit_value(p[pos]) * 16u + digit_value(p[pos + 1]);
     return sum;
 }
 

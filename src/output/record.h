@@ -36,6 +36,11 @@ void put_hex(std::string &line, uint32_t value, int digits);
 
 // Appends n bytes as 2*n upper-case digits.
 inline void put_bytes(std::string &line, const unsigned char *bytes, int n) {
+    if (n <= 4) {
+        for (int i = 0; i < n; ++i)
+            put_byte(line, bytes[i]);
+        return;
+    }
     std::size_t at = line.size();
     line.resize(at + 2 * static_cast<std::size_t>(n));
     hex_encode(line.data() + at, bytes, n);
@@ -48,9 +53,21 @@ inline void set_byte(std::string &line, std::size_t pos, unsigned value) {
     line[pos + 1] = p[1];
 }
 
-// Value of one hex digit character (either case).
+constexpr std::array<unsigned char, 256> make_digit_values() {
+    std::array<unsigned char, 256> t{};
+    for (int c = '0'; c <= '9'; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) {
+        t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - 'A' + 10);
+        t[static_cast<std::size_t>(c + 32)] = static_cast<unsigned char>(c - 'A' + 10);
+    }
+    return t;
+}
+// Value of every hex digit character (either case); 0 for any other.
+inline constexpr std::array<unsigned char, 256> digit_values = make_digit_values();
+
 inline unsigned digit_value(char c) {
-    return c <= '9' ? static_cast<unsigned>(c - '0') : static_cast<unsigned>((c | 0x20) - 'a' + 10);
+    return digit_values[static_cast<unsigned char>(c)];
 }
 
 // Sum of the byte values encoded as digit pairs from pos to the end of line.
@@ -99,6 +116,44 @@ uint32_t put_counted(out_ctx &ctx, const unsigned char *bytes, int count, std::s
     }
     put_bytes(ctx.line, bytes, count);
     return addr;
+}
+
+// Widest ROM word the run path takes; wider words go word by word, where a
+// word may have to be carried on in further records.
+constexpr int RUN_MAX_WORD = 32;
+
+// Run path of a counted format: words that join the record in progress (a
+// record is open, its text is below `threshold` and joins(addr) holds) are
+// appended in one go; every other word goes through data(ctx, bytes, count, addr),
+// the writer's own OUT_DATA step. Word for word the same as OUT_DATA calls.
+template <class Joins, class Data>
+void put_run(out_ctx &ctx, const unsigned char *bytes, uint32_t stride, uint32_t nwords, int count,
+             uint32_t addr, uint32_t step, std::size_t threshold, Joins joins, Data data) {
+    const std::size_t chars = 2 * static_cast<std::size_t>(count);
+    uint32_t i = 0;
+    while (i < nwords) {
+        std::size_t size = ctx.line.size();
+        if (size == 0 || size >= threshold || count > RUN_MAX_WORD || !joins(addr)) {
+            data(ctx, bytes, count, addr);
+            bytes += stride;
+            addr += step;
+            ++i;
+            continue;
+        }
+        uint32_t m = 0;
+        std::size_t end = size;
+        while (i + m < nwords && end < threshold && joins(addr + m * step)) {
+            end += chars;
+            ++m;
+        }
+        ctx.line.resize(end);
+        char *out = ctx.line.data() + size;
+        for (uint32_t j = 0; j < m; ++j, out += chars, bytes += stride)
+            hex_encode(out, bytes, count);
+        ctx.rec_addr = addr + (m - 1) * step;
+        addr += m * step;
+        i += m;
+    }
 }
 
 } // namespace rec

@@ -25,6 +25,13 @@ void begin_record(out_ctx &ctx, uint32_t addr) {
     start_line(ctx.line, "%006008", addr);
 }
 
+// OUT_DATA: one ROM word at addr.
+void put_data(out_ctx &ctx, const unsigned char *bytes, int count, uint32_t addr) {
+    if (ctx.line.size() >= TEK_THRESHOLD) end_record(ctx);
+    if (ctx.line.empty()) begin_record(ctx, addr);
+    rec::put_counted(ctx, bytes, count, TEK_HEADER, rec::TEK_MAX_DATA, addr, begin_record);
+}
+
 } // namespace
 
 void write_tektronix(int kind, out_ctx &ctx, const unsigned char *bytes, int count) {
@@ -33,10 +40,7 @@ void write_tektronix(int kind, out_ctx &ctx, const unsigned char *bytes, int cou
         begin_record(ctx, cur_range->out_addr);
         break;
     case OUT_DATA:
-        if (ctx.line.size() >= TEK_THRESHOLD) end_record(ctx);
-        if (ctx.line.empty()) begin_record(ctx, cur_range->out_addr);
-        rec::put_counted(ctx, bytes, count, TEK_HEADER, rec::TEK_MAX_DATA, cur_range->out_addr,
-                         begin_record);
+        put_data(ctx, bytes, count, cur_range->out_addr);
         break;
     case OUT_RECORD_END:
         end_record(ctx);
@@ -48,4 +52,11 @@ void write_tektronix(int kind, out_ctx &ctx, const unsigned char *bytes, int cou
     default:
         break;
     }
+}
+
+void write_tektronix_run(out_ctx &ctx, const unsigned char *bytes, uint32_t stride, uint32_t nwords,
+                         int count, uint32_t addr, uint32_t step) {
+    rec::put_run(
+        ctx, bytes, stride, nwords, count, addr, step, TEK_THRESHOLD, [](uint32_t) { return true; },
+        put_data);
 }
