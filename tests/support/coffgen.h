@@ -21,7 +21,8 @@
 constexpr uint16_t COFF_F_BIG_ENDIAN = 0x0200; // f_flags: target data big-endian
 
 struct coff_section_def {
-    std::string name; // inline up to 8 chars; longer: string table (48-byte layout)
+    std::string name; // inline up to 8 chars; longer: string table (48-byte layout),
+                      // cut to 8 characters in the 40-byte layouts
     uint32_t paddr = 0;
     uint32_t vaddr = 0;
     std::vector<unsigned char> data; // raw bytes written to the file
