@@ -55,7 +55,7 @@
 #define YYSKELETON_NAME "yacc.c"
 
 /* Pure parsers.  */
-#define YYPURE 0
+#define YYPURE 2
 
 /* Push parsers.  */
 #define YYPUSH 0
@@ -86,9 +86,6 @@
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000
 
-static int yylex();
-static void yyerror(const char *);
-static void skip_rest_of_line();
 
 
 # ifndef YY_CAST
@@ -164,7 +161,6 @@ typedef union YYSTYPE YYSTYPE;
 #endif
 
 
-extern YYSTYPE yylval;
 
 
 int yyparse (void);
@@ -232,6 +228,12 @@ enum yysymbol_kind_t
 typedef enum yysymbol_kind_t yysymbol_kind_t;
 
 
+
+/* Unqualified %code blocks.  */
+
+static int yylex(YYSTYPE *value);
+static void yyerror(const char *);
+static void skip_rest_of_line();
 
 
 #ifdef short
@@ -615,12 +617,12 @@ static const yytype_int8 yytranslate[] =
 /* YYRLINE[YYN] -- Source line where rule number YYN was defined.  */
 static const yytype_uint8 yyrline[] =
 {
-       0,    60,    60,    64,    65,    69,    70,    71,    72,    73,
-      78,    80,    85,    90,    95,   100,   101,   105,   107,   109,
-     113,   118,   119,   123,   125,   127,   129,   131,   133,   138,
-     143,   145,   150,   155,   160,   161,   165,   167,   169,   173,
-     175,   179,   184,   185,   186,   187,   191,   192,   196,   198,
-     200,   205,   207,   212,   213,   217,   218,   222,   223
+       0,    65,    65,    69,    70,    74,    75,    76,    77,    78,
+      89,    91,    96,   101,   106,   111,   112,   116,   118,   120,
+     124,   129,   130,   134,   136,   138,   140,   142,   144,   149,
+     154,   156,   161,   166,   171,   172,   176,   178,   180,   184,
+     186,   190,   195,   196,   197,   198,   202,   203,   207,   209,
+     211,   216,   218,   223,   224,   228,   229,   233,   234
 };
 #endif
 
@@ -984,13 +986,6 @@ yydestruct (const char *yymsg,
 }
 
 
-/* Lookahead token kind.  */
-int yychar;
-
-/* The semantic value of the lookahead symbol.  */
-YYSTYPE yylval;
-/* Number of syntax errors so far.  */
-int yynerrs;
 
 
 
@@ -1002,6 +997,19 @@ int yynerrs;
 int
 yyparse (void)
 {
+/* Lookahead token kind.  */
+int yychar;
+
+
+/* The semantic value of the lookahead symbol.  */
+/* Default value used for initialization, for pacifying older GCCs
+   or non-GCC compilers.  */
+YY_INITIAL_VALUE (static YYSTYPE yyval_default;)
+YYSTYPE yylval YY_INITIAL_VALUE (= yyval_default);
+
+    /* Number of syntax errors so far.  */
+    int yynerrs = 0;
+
     yy_state_fast_t yystate = 0;
     /* Number of tokens to shift before error messages enabled.  */
     int yyerrstatus = 0;
@@ -1154,7 +1162,7 @@ yybackup:
   if (yychar == GRAM_YYEMPTY)
     {
       YYDPRINTF ((stderr, "Reading a token\n"));
-      yychar = yylex ();
+      yychar = yylex (&yylval);
     }
 
   if (yychar <= GRAM_YYEOF)
@@ -1242,7 +1250,13 @@ yyreduce:
   switch (yyn)
     {
   case 9: /* statement: error  */
-        { skip_rest_of_line(); yyerrok; }
+        {
+            if (yychar != GRAM_YYEOF) {
+                skip_rest_of_line();
+                yyclearin;
+            }
+            yyerrok;
+        }
     break;
 
   case 10: /* option: '-' NAME  */
@@ -1568,7 +1582,7 @@ static bool held_token;
 static int held_code;
 static lex_value_t held_value;
 
-static int yylex() {
+static int yylex(YYSTYPE *value) {
     int code;
     if (held_token) {
         held_token = false;
@@ -1578,9 +1592,9 @@ static int yylex() {
         code = lex_token();
     }
     if (code == NUMBER)
-        yylval.number = lex_value.number;
+        value->number = lex_value.number;
     else
-        yylval.text = lex_value.text;
+        value->text = lex_value.text;
     return code;
 }
 
@@ -1592,10 +1606,9 @@ static void yyerror(const char *) {
 }
 
 /* Statement-level recovery: the rest of the faulty line goes, including the
- * token the error was found at; the first token of a later line is kept. */
+ * token the error was found at (the parser clears it); the first token of a
+ * later line is held for the parser's next read. */
 static void skip_rest_of_line() {
-    if (yychar == GRAM_YYEOF)
-        return;
     const int line = cmd_line_no;
     int code;
     while ((code = lex_token()) != TOK_EOF && cmd_line_no == line) {
@@ -1603,7 +1616,6 @@ static void skip_rest_of_line() {
     held_token = true;
     held_code = code;
     held_value = lex_value;
-    yyclearin;
 }
 
 int parse_command_file() {

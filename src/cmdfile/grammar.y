@@ -21,10 +21,9 @@
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000
 
-static int yylex();
-static void yyerror(const char *);
-static void skip_rest_of_line();
 %}
+
+%define api.pure full
 
 /* The lexer's header declares the named tokens as plain enumerators; the
  * prefix keeps the parser's own names for them apart. */
@@ -33,6 +32,12 @@ static void skip_rest_of_line();
 %union {
     const char *text;
     uint32_t number;
+}
+
+%code {
+static int yylex(YYSTYPE *value);
+static void yyerror(const char *);
+static void skip_rest_of_line();
 }
 
 %token <text> NAME 258
@@ -71,7 +76,13 @@ statement
     | roms_directive
     | sections_directive
     | error
-        { skip_rest_of_line(); yyerrok; }
+        {
+            if (yychar != GRAM_YYEOF) {
+                skip_rest_of_line();
+                yyclearin;
+            }
+            yyerrok;
+        }
     ;
 
 option
@@ -241,7 +252,7 @@ static bool held_token;
 static int held_code;
 static lex_value_t held_value;
 
-static int yylex() {
+static int yylex(YYSTYPE *value) {
     int code;
     if (held_token) {
         held_token = false;
@@ -251,9 +262,9 @@ static int yylex() {
         code = lex_token();
     }
     if (code == NUMBER)
-        yylval.number = lex_value.number;
+        value->number = lex_value.number;
     else
-        yylval.text = lex_value.text;
+        value->text = lex_value.text;
     return code;
 }
 
@@ -265,10 +276,9 @@ static void yyerror(const char *) {
 }
 
 /* Statement-level recovery: the rest of the faulty line goes, including the
- * token the error was found at; the first token of a later line is kept. */
+ * token the error was found at (the parser clears it); the first token of a
+ * later line is held for the parser's next read. */
 static void skip_rest_of_line() {
-    if (yychar == GRAM_YYEOF)
-        return;
     const int line = cmd_line_no;
     int code;
     while ((code = lex_token()) != TOK_EOF && cmd_line_no == line) {
@@ -276,7 +286,6 @@ static void skip_rest_of_line() {
     held_token = true;
     held_code = code;
     held_value = lex_value;
-    yyclearin;
 }
 
 int parse_command_file() {
