@@ -250,8 +250,9 @@ TEST_F(Diag, ChkMallocGivesUsableBlocks) {
 }
 
 TEST_F(Diag, ChkMallocFailureIsFatal) {
+    // No anchor at the start: AddressSanitizer warns about the failed request first.
     EXPECT_EXIT(chk_malloc(SIZE_MAX / 2), testing::ExitedWithCode(1),
-                "^>> FATAL ERROR: out of memory \\(aborting\\)\n$");
+                "\n?>> FATAL ERROR: out of memory \\(aborting\\)\n$");
 }
 
 } // namespace

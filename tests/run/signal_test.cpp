@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <csignal>
 #include <stdexcept>
 
@@ -72,9 +74,12 @@ int returns_three(int argc, char **) {
     return argc + 2;
 }
 
-int touches_null(int, char **) {
-    volatile int *volatile p = nullptr;
-    *p = 1;
+// A store into a page that allows no access: a real memory fault, which the
+// sanitizers (checking null pointers and poisoned memory) leave to the handler.
+int touches_protected_page(int, char **) {
+    void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) return 3;
+    *static_cast<volatile int *>(page) = 1;
     return 0;
 }
 
@@ -94,7 +99,7 @@ TEST_F(Signals, GuardPassesTheStatusThrough) {
 TEST_F(Signals, MemoryFaultIsReportedAsSegmentationFault) {
     run_result r = run_in_child([] {
         install_signal_handlers();
-        run_guarded(touches_null, 0, nullptr);
+        run_guarded(touches_protected_page, 0, nullptr);
     });
     EXPECT_EQ(r.err, internal_report("experienced a segmentation fault"));
     EXPECT_EQ(r.status, 2);

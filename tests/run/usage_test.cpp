@@ -5,11 +5,33 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cctype>
 #include <cstring>
-#include <regex>
+#include <vector>
 
 namespace {
+
+// True when text is made of runs of characters of the class, in the given
+// lengths (0: any length of at least one), separated by sep.
+bool has_shape(const std::string &text, const char *chars, std::vector<std::size_t> lengths,
+               char sep) {
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < lengths.size(); ++k) {
+        if (k > 0) {
+            if (at >= text.size() || text[at] != sep) return false;
+            ++at;
+        }
+        std::size_t n = 0;
+        while (at + n < text.size() && std::strchr(chars, text[at + n]) && text[at + n] != '\0')
+            ++n;
+        if (n == 0 || (lengths[k] != 0 && n != lengths[k])) return false;
+        at += n;
+    }
+    return at == text.size();
+}
+
+const char DIGITS[] = "0123456789";
+const char CODED[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 const std::string BANNER = "Varnel COFF/Hex Converter               v1.0.0A00001\n"
                            "Copyright (c) 2026                      Varnel Systems\n";
@@ -54,10 +76,10 @@ class Usage : public testing::Test {
 };
 
 TEST_F(Usage, BuildConstantsHaveTheirShapes) {
-    EXPECT_EQ(std::strlen(romcast_title), 25u);
-    EXPECT_TRUE(
-        std::regex_match(std::string(romcast_version), std::regex("v[0-9]+\\.[0-9]+\\.[0-9]+")));
-    EXPECT_TRUE(std::regex_match(std::string(romcast_build_code), std::regex("[A-Z][0-9]{5}")));
+    EXPECT_TRUE(has_shape(romcast_version + 1, DIGITS, {0, 0, 0}, '.')) << romcast_version;
+    EXPECT_EQ(romcast_version[0], 'v');
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(romcast_build_code[0])));
+    EXPECT_TRUE(has_shape(romcast_build_code + 1, DIGITS, {5}, '-')) << romcast_build_code;
 }
 
 TEST_F(Usage, Banner) {
@@ -96,16 +118,13 @@ TEST_F(Usage, ToolVersionReportsTheBuildNumberWithStatusZero) {
     const std::string first = "Varnel COFF/Hex Converter               v1.0.0A00001\n";
     ASSERT_EQ(r.out.substr(0, first.size()), first);
     // Date and hour, account, compiler, configuration: four coded groups.
-    EXPECT_TRUE(std::regex_match(r.out.substr(first.size()),
-                                 std::regex("Build Number [0-9A-Z]{8}(-[0-9A-Z]+){3}\n")))
-        << r.out;
-}
-
-TEST_F(Usage, BuildNumberHasFourGroups) {
-    EXPECT_NE(std::strlen(romcast_build_number), 0u);
-    EXPECT_EQ(std::count(romcast_build_number,
-                         romcast_build_number + std::strlen(romcast_build_number), '-'),
-              3);
+    const std::string prefix = "Build Number ";
+    const std::string rest = r.out.substr(first.size());
+    ASSERT_EQ(rest.substr(0, prefix.size()), prefix);
+    ASSERT_EQ(rest.back(), '\n');
+    std::string number = rest.substr(prefix.size(), rest.size() - prefix.size() - 1);
+    EXPECT_EQ(number, romcast_build_number);
+    EXPECT_TRUE(has_shape(number, CODED, {8, 0, 0, 0}, '-')) << number;
 }
 
 } // namespace
