@@ -191,6 +191,7 @@ void store_target_value(uint32_t value, unsigned char *dest, int count) {
 }
 
 uint32_t image_translate_addr(uint32_t addr) {
+    if (!cur_sect) return addr;
     return addr - coff_scns[coff_cur_scn].s_vaddr + cur_sect->paddr;
 }
 
