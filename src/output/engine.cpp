@@ -48,7 +48,7 @@ void out_order_bytes(unsigned char *bytes, uint32_t nbytes) {
     if (dw > 1 &&
         ((coff_big_endian && order == ORDER_LS) || (!coff_big_endian && order == ORDER_MS)))
         reverse_groups(bytes, nbytes, static_cast<uint32_t>(dw));
-    int w = std::min(r->romwidth, r->memwidth);
+    int w = r ? std::min(r->romwidth, r->memwidth) : 1;
     if (w > 1 && order == ORDER_LS) reverse_groups(bytes, nbytes, static_cast<uint32_t>(w));
 }
 

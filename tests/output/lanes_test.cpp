@@ -312,3 +312,11 @@ TEST_F(LaneDeathTest, PartialMemoryWordEndsTheRun) {
     EXPECT_EXIT(put(0x100, {1, 2, 3, 4, 5, 6}), testing::ExitedWithCode(1),
                 "^>> INTERNAL ERROR: nbytes not a multiple of mem width/rom width\n$");
 }
+
+TEST_F(LaneDeathTest, FileCountOtherThanLaneCountIsRefused) {
+    use(FMT_INTEL, 1, 2);
+    range.nfiles = 1; // two lanes need two files
+    range.files.resize(1);
+    EXPECT_EXIT(put(0x100, {1, 2}), testing::ExitedWithCode(1),
+                "^>> INTERNAL ERROR: range 'TEST' has 1 output files for 2 lanes\n$");
+}
