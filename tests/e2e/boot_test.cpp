@@ -30,18 +30,25 @@ std::string translating(std::initializer_list<const char *> boot_sections) {
 
 TEST_F(e2e, BootTableLittleEndian) {
     coff(boot_program(false));
-    check({"-b", "-boot", "-bootorg", "0x8000", "prog.out"}, {0,
-                                                              translating({".text", ".data"}),
-                                                              "",
-                                                              {{"prog.b0", text(cat({le32(0x100),
-                                                                                     le32(0x20),
-                                                                                     le32(0x100),
-                                                                                     text_data,
-                                                                                     le32(6),
-                                                                                     le32(0x200),
-                                                                                     data_data,
-                                                                                     {0, 0},
-                                                                                     le32(0)}))}}});
+    const std::string dashes(80, '-');
+    const std::string indent(28, ' ');
+    const bytes_t table = cat({le32(0x100),
+                               le32(0x20),
+                               le32(0x100),
+                               text_data,
+                               le32(6),
+                               le32(0x200),
+                               data_data,
+                               {0, 0},
+                               le32(0)});
+    const std::string map = "\n\nOUTPUT TRANSLATION MAP\n" + dashes +
+                            "\n00000000..ffffffff  Page=0  Memory Width=8  ROM Width=8\n" + dashes +
+                            "\n   OUTPUT FILES: prog.b0 [b0..b7]\n"
+                            "\n   CONTENTS: 00008000..0000803f   BOOT TABLE\n" +
+                            indent + ".text : btad=00008000  dest=00000100 size=00000020\n" +
+                            indent + ".data : btad=0000802c  dest=00000200 size=00000006\n";
+    check({"-b", "-boot", "-bootorg", "0x8000", "-map", "prog.map", "prog.out"},
+          {0, translating({".text", ".data"}), "", {{"prog.b0", text(table)}, {"prog.map", map}}});
 }
 
 TEST_F(e2e, BootTableBigEndian) {
