@@ -1,6 +1,8 @@
 // Pushes a block of data through the output engine to Intel hex, in one lane
 // and in four byte lanes, and times `objcopy -I binary -O ihex` on the same
-// bytes in the same run. Prints each time (best of several) and the ratios.
+// bytes in the same run. The three are taken in turn, several rounds, so that
+// a busy machine slows all of them alike; prints the best wall-clock and CPU
+// time (user + system) of each and the ratios.
 #include "coff/coff.h"
 #include "driver/settings.h"
 #include "memcfg/memcfg.h"
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -20,7 +23,22 @@ namespace {
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
 
-constexpr int REPEATS = 5;
+constexpr int REPEATS = 7;
+
+struct timing {
+    double wall = 1e30;
+    double cpu = 1e30;
+    bool ok = true;
+    void keep(double w, double c) {
+        wall = std::min(wall, w);
+        cpu = std::min(cpu, c);
+    }
+};
+
+double cpu_seconds(const rusage &u) {
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 constexpr std::size_t RUN = 64 * 1024; // bytes per out_write_units call
 
 std::vector<unsigned char> make_data(std::size_t n) {
@@ -35,7 +53,8 @@ std::vector<unsigned char> make_data(std::size_t n) {
 
 // One conversion of `data` through the engine, as the image builder drives it:
 // order each run, then write it.
-double engine_seconds(const std::vector<unsigned char> &data, const fs::path &dir, int lanes) {
+void time_engine(const std::vector<unsigned char> &data, const fs::path &dir, int lanes,
+                 timing &t) {
     rom_range range;
     std::snprintf(range.name, sizeof range.name, "BENCH");
     range.origin = 0;
@@ -52,6 +71,8 @@ double engine_seconds(const std::vector<unsigned char> &data, const fs::path &di
     cur_range = &range;
     std::vector<unsigned char> run(RUN);
 
+    rusage u0{}, u1{};
+    getrusage(RUSAGE_SELF, &u0);
     auto start = clock_type::now();
     for (std::size_t at = 0; at < data.size(); at += RUN) {
         std::size_t n = std::min(RUN, data.size() - at);
@@ -63,11 +84,12 @@ double engine_seconds(const std::vector<unsigned char> &data, const fs::path &di
     }
     out_close_files();
     double s = std::chrono::duration<double>(clock_type::now() - start).count();
+    getrusage(RUSAGE_SELF, &u1);
     cur_range = nullptr;
-    return s;
+    t.keep(s, cpu_seconds(u1) - cpu_seconds(u0));
 }
 
-double objcopy_seconds(const std::string &objcopy, const fs::path &in, const fs::path &out) {
+void time_objcopy(const std::string &objcopy, const fs::path &in, const fs::path &out, timing &t) {
     auto start = clock_type::now();
     pid_t pid = fork();
     if (pid == 0) {
@@ -76,20 +98,11 @@ double objcopy_seconds(const std::string &objcopy, const fs::path &in, const fs:
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage u{};
+    wait4(pid, &status, 0, &u);
     double s = std::chrono::duration<double>(clock_type::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return s;
-}
-
-template <class F> double best_of(F f) {
-    double best = 1e30;
-    for (int i = 0; i < REPEATS; ++i) {
-        double s = f();
-        if (s < 0) return s;
-        best = std::min(best, s);
-    }
-    return best;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) t.ok = false;
+    t.keep(s, cpu_seconds(u));
 }
 
 } // namespace
@@ -108,19 +121,24 @@ int main(int argc, char **argv) {
         std::fclose(f);
     }
 
-    double one = best_of([&] { return engine_seconds(data, dir, 1); });
-    double four = best_of([&] { return engine_seconds(data, dir, 4); });
-    double ref = best_of([&] { return objcopy_seconds(objcopy, bin, dir / "objcopy.hex"); });
+    timing one, four, ref;
+    for (int i = 0; i < REPEATS; ++i) {
+        time_engine(data, dir, 1, one);
+        time_engine(data, dir, 4, four);
+        time_objcopy(objcopy, bin, dir / "objcopy.hex", ref);
+    }
 
-    std::printf("%zu MiB to Intel hex, best of %d runs\n", mib, REPEATS);
-    std::printf("  engine, 1 lane:              %8.3f s\n", one);
-    std::printf("  engine, 4 lanes:             %8.3f s\n", four);
-    if (ref > 0) {
-        std::printf("  objcopy -I binary -O ihex:   %8.3f s\n", ref);
-        std::printf("  ratio engine/objcopy: 1 lane %.2f, 4 lanes %.2f (target <= 0.50)\n",
-                    one / ref, four / ref);
+    std::printf("%zu MiB to Intel hex, best of %d rounds       wall       cpu\n", mib, REPEATS);
+    std::printf("  engine, 1 lane:                 %8.3f s %8.3f s\n", one.wall, one.cpu);
+    std::printf("  engine, 4 lanes:                %8.3f s %8.3f s\n", four.wall, four.cpu);
+    if (ref.ok) {
+        std::printf("  objcopy -I binary -O ihex:      %8.3f s %8.3f s\n", ref.wall, ref.cpu);
+        std::printf("  ratio engine/objcopy, wall: 1 lane %.2f, 4 lanes %.2f (target <= 0.50)\n",
+                    one.wall / ref.wall, four.wall / ref.wall);
+        std::printf("  ratio engine/objcopy, cpu:  1 lane %.2f, 4 lanes %.2f\n", one.cpu / ref.cpu,
+                    four.cpu / ref.cpu);
     } else {
-        std::printf("  objcopy not available at %s: no comparison\n", objcopy.c_str());
+        std::printf("  objcopy failed or missing at %s: no comparison\n", objcopy.c_str());
     }
     fs::remove_all(dir);
     return 0;

@@ -66,10 +66,6 @@ void qv_tagged_close(std::string &line) {
 } // namespace rec
 
 int hex_encode(char *dest, const unsigned char *bytes, int n) {
-    for (int i = 0; i < n; ++i) {
-        const char *p = rec::hex_pairs.data() + 2 * bytes[i];
-        dest[2 * i] = p[0];
-        dest[2 * i + 1] = p[1];
-    }
+    rec::encode(dest, bytes, n);
     return 2 * n;
 }

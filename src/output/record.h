@@ -25,6 +25,15 @@ constexpr std::array<char, 512> make_hex_pairs() {
 // "000102...FEFF": the two upper-case digits of every byte value.
 inline constexpr std::array<char, 512> hex_pairs = make_hex_pairs();
 
+// hex_encode, inline for the hot loops.
+inline void encode(char *dest, const unsigned char *bytes, int n) {
+    for (int i = 0; i < n; ++i) {
+        const char *p = hex_pairs.data() + 2 * bytes[i];
+        dest[2 * i] = p[0];
+        dest[2 * i + 1] = p[1];
+    }
+}
+
 // Appends one byte as two upper-case hex digits.
 inline void put_byte(std::string &line, unsigned value) {
     const char *p = hex_pairs.data() + 2 * (value & 0xFF);
@@ -43,7 +52,7 @@ inline void put_bytes(std::string &line, const unsigned char *bytes, int n) {
     }
     std::size_t at = line.size();
     line.resize(at + 2 * static_cast<std::size_t>(n));
-    hex_encode(line.data() + at, bytes, n);
+    encode(line.data() + at, bytes, n);
 }
 
 // Overwrites the two digits at pos with value (a count or checksum placeholder).
@@ -149,7 +158,7 @@ void put_run(out_ctx &ctx, const unsigned char *bytes, uint32_t stride, uint32_t
         ctx.line.resize(end);
         char *out = ctx.line.data() + size;
         for (uint32_t j = 0; j < m; ++j, out += chars, bytes += stride)
-            hex_encode(out, bytes, count);
+            encode(out, bytes, count);
         ctx.rec_addr = addr + (m - 1) * step;
         addr += m * step;
         i += m;
