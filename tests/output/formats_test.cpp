@@ -180,6 +180,7 @@ TEST_F(FormatTest, MotorolaS2CutsAddressesAbove24BitsWithAWarning) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               ">> WARNING: address 0x01123456 exceeds 6 digits - truncated (use -m or -m3)\n");
     EXPECT_EQ(files[0], "S00600004844521B\nS206123456ABCDE5\nS804000000FB\n");
+    expect_reads_back(path(0), FMT_MOTOROLA_S2, image_at(0x123456, {0xAB, 0xCD}));
 }
 
 // ---- QV-Tagged -------------------------------------------------------------

@@ -158,6 +158,7 @@ TEST_F(LaneTest, ByteModeStepsByRomWidth) {
     EXPECT_EQ(files[0], intel(":040040003344778846\n"));
     EXPECT_EQ(files[1], intel(":0400400011225566CE\n"));
     expect_reads_back(path(0), FMT_INTEL, image_at(0x40, {0x33, 0x44, 0x77, 0x88}));
+    expect_reads_back(path(1), FMT_INTEL, image_at(0x40, {0x11, 0x22, 0x55, 0x66}));
 }
 
 TEST_F(LaneTest, ZeroAddressesEveryFileFromZeroAndIgnoresJumps) {
@@ -174,6 +175,7 @@ TEST_F(LaneTest, ZeroAddressesEveryFileFromZeroAndIgnoresJumps) {
     put(0x1000, {1, 2});
     files = finish();
     EXPECT_EQ(files[0], "\x02\n01 02 \n\x03"); // no record start, so no address line
+    expect_reads_back(path(0), FMT_ASCII_HEX, image_at(0, {1, 2}));
 }
 
 TEST_F(LaneTest, AJumpStartsNewRecordsInEveryLane) {
@@ -197,6 +199,7 @@ TEST_F(LaneTest, ContiguousRunsContinueTheRecord) {
     put(0x102, {3, 4});
     auto files = finish();
     EXPECT_EQ(files[0], intel(":0401000001020304F1\n"));
+    expect_reads_back(path(0), FMT_INTEL, image_at(0x100, {1, 2, 3, 4}));
 }
 
 TEST_F(LaneTest, ContextsStartAfreshForEachRange) {
@@ -214,6 +217,8 @@ TEST_F(LaneTest, ContextsStartAfreshForEachRange) {
     cur_range = &range;
     EXPECT_EQ(first[0], intel(":020000040001F9\n:012340000993\n"));
     EXPECT_EQ(read_file(dir.file("g0")), intel(":020000040002F8\n:0100000008F7\n"));
+    expect_reads_back(path(0), FMT_INTEL, image_at(0x12340, {9}));
+    expect_reads_back(dir.file("g0"), FMT_INTEL, image_at(0x20000, {8}));
 }
 
 TEST_F(LaneTest, FlushAndCloseWithoutOpenFilesDoNothing) {
