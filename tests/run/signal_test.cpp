@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -90,6 +91,15 @@ TEST_F(Signals, EscapedExceptionIsReportedAsSegmentationFault) {
     });
     EXPECT_EQ(r.err, internal_report("experienced a segmentation fault"));
     EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(Signals, GuardEndsWithStatusOneWhenTheRaisedSignalReturns) {
+    run_result r = run_in_child([] {
+        std::signal(SIGSEGV, SIG_IGN);
+        std::exit(run_guarded(throws, 0, nullptr));
+    });
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(Signals, GuardPassesTheStatusThrough) {
