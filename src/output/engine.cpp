@@ -17,9 +17,11 @@ out_ctx out_ctxs[OUT_MAX_CTX];
 namespace {
 
 // Stream buffers of the contexts: records are written a line at a time, and a
-// large buffer keeps the number of system writes low on the hot path.
+// large buffer keeps the number of system writes low on the hot path. Plain
+// static storage: a fatal exit flushes the streams after static destructors
+// have run, so the buffers must never be destroyed.
 constexpr std::size_t OUT_BUF_SIZE = 1 << 16;
-std::vector<char> out_bufs[OUT_MAX_CTX];
+char out_bufs[OUT_MAX_CTX][OUT_BUF_SIZE];
 
 inline out_writer cur_writer() {
     return out_formats[conv_settings.format].writer;
@@ -73,8 +75,7 @@ void out_open_files() {
         if (!ctx.fp)
             diag_message(MSG_FATAL, "cannot open output file '%s': %s", name.c_str(),
                          std::strerror(errno));
-        out_bufs[c].resize(OUT_BUF_SIZE);
-        std::setvbuf(ctx.fp, out_bufs[c].data(), _IOFBF, OUT_BUF_SIZE);
+        std::setvbuf(ctx.fp, out_bufs[c], _IOFBF, OUT_BUF_SIZE);
         ctx.rec_addr = 0;
         ctx.line.clear();
         ctx.line.reserve(128);
