@@ -12,6 +12,7 @@
 #include <string>
 
 int worst_severity = 0;
+void (*diag_exit_hook)(int status) = nullptr;
 
 namespace {
 
@@ -65,44 +66,30 @@ std::string origin_prefix() {
     return ">> ";
 }
 
-void put_blanks(std::FILE *stream, std::size_t n) {
-    for (std::size_t k = 0; k < n; ++k)
-        std::fputc(' ', stream);
-}
-
-void put_range(std::FILE *stream, const std::string &t, std::size_t from, std::size_t to) {
-    std::fwrite(t.data() + from, 1, to - from, stream);
-}
-
 } // namespace
 
+// Composes the whole message first, so that it reaches the stream in one write.
 void diag_layout(std::FILE *stream, const char *head, const char *text) {
-    const std::string h = head ? head : "";
     const std::string t = text ? text : "";
     const std::size_t len = t.size();
+    std::string out = head ? head : "";
 
-    std::size_t w = h.size() + 1;
-    std::fputs(h.c_str(), stream);
+    std::size_t w = out.size() + 1;
     if (w > HEAD_ALONE) {
-        std::fputc('\n', stream);
-        put_blanks(stream, HEAD_ALONE_INDENT);
+        out += '\n';
+        out.append(HEAD_ALONE_INDENT, ' ');
         w = HEAD_ALONE_INDENT + 2;
     } else {
-        std::fputc(' ', stream);
+        out += ' ';
     }
     const std::size_t room = LINE_WIDTH - w;
-    if (len == 0) {
-        std::fputc('\n', stream);
-        return;
-    }
 
     std::size_t i = 0;
     std::size_t b = room < len ? room : len;
-    for (;;) {
+    while (i < len) {
         if (b >= len) {
-            put_range(stream, t, i, len);
-            std::fputc('\n', stream);
-            return;
+            out.append(t, i, len - i);
+            break;
         }
         // Break at the last blank that keeps the line within its room; a word
         // longer than the room is written whole and broken after it.
@@ -112,18 +99,20 @@ void diag_layout(std::FILE *stream, const char *head, const char *text) {
         if (j == i) {
             j = t.find(' ', b);
             if (j == std::string::npos) {
-                put_range(stream, t, i, len);
-                std::fputc('\n', stream);
-                return;
+                out.append(t, i, len - i);
+                break;
             }
         }
-        put_range(stream, t, i, j);
+        out.append(t, i, j - i);
         i = j + 1;
         b = j + room;
-        std::fputc('\n', stream);
-        if (i >= len) return;
-        put_blanks(stream, w);
+        if (i < len) {
+            out += '\n';
+            out.append(w, ' ');
+        }
     }
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stream);
 }
 
 void diag_message(int severity, const char *format, ...) {
@@ -143,8 +132,13 @@ void diag_message(int severity, const char *format, ...) {
     diag_layout(stderr, head.c_str(), text.c_str());
     std::fflush(stderr);
 
-    if (severity == MSG_FATAL || severity == MSG_INTERNAL) std::exit(1);
+    if (severity == MSG_FATAL || severity == MSG_INTERNAL) diag_exit(1);
     if (severity > worst_severity) worst_severity = severity;
+}
+
+void diag_exit(int status) {
+    if (diag_exit_hook) diag_exit_hook(status);
+    std::exit(status);
 }
 
 void report_load_error() {
