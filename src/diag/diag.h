@@ -30,5 +30,15 @@ void report_load_error();
 // Trace output of the COFF reader and the image builder: plain printf to stdout.
 void trace_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
+// Ends the process with status. Every end of the converter (fatal messages,
+// usage, version, the few faults that write their own text) passes through
+// here, so that a host running the converter in its own process can take
+// over the end.
+[[noreturn]] void diag_exit(int status);
+// Null in the program. When set, diag_exit calls it first; a host that must
+// survive the end (the fuzz targets) throws from it. If it returns, the
+// process ends as usual.
+extern void (*diag_exit_hook)(int status);
+
 // Allocation that never returns empty-handed: "out of memory" is fatal.
 void *chk_malloc(std::size_t size);
