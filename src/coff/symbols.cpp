@@ -6,6 +6,7 @@
 #include "mapfile/mapfile.h"
 #include "symtab/sym.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -68,13 +69,15 @@ uint32_t name_pool_strtab_used() {
 }
 
 const char *name_pool_string(uint32_t offset) {
-    for (auto b = name_pool.rbegin(); b != name_pool.rend(); ++b) {
-        if (b->base > offset) continue;
-        // Every used part ends with a NUL, so an offset inside it reads a
-        // terminated string; one past it lies in no block.
-        if (offset - b->base < b->used) return b->bytes.get() + (offset - b->base);
-        break;
-    }
+    // Bases never decrease from one block to the next: the block that may
+    // hold the offset is the newest one starting at or below it.
+    auto after = std::upper_bound(name_pool.begin(), name_pool.end(), offset,
+                                  [](uint32_t off, const pool_block &b) { return off < b.base; });
+    if (after == name_pool.begin()) return "";
+    const pool_block &b = *(after - 1);
+    // Every used part ends with a NUL, so an offset inside it reads a
+    // terminated string; one past it lies in no block.
+    if (offset - b.base < b.used) return b.bytes.get() + (offset - b.base);
     return "";
 }
 
@@ -121,6 +124,52 @@ long coff_read_symbol(uint32_t index, coff_syment &entry, coff_syment &aux) {
     return long(index) + 1 + entry.n_numaux;
 }
 
+namespace {
+
+// The walk's reader: the same entries and failures as coff_read_symbol, but
+// the table is read a block at a time (never past the end of the file)
+// instead of with a seek and a read for every entry.
+class symbol_reader {
+  public:
+    symbol_reader() : file_size(coff_file_size()) {}
+
+    long read(uint32_t index, coff_syment &entry, coff_syment &aux) {
+        const uint64_t pos = uint64_t(coff_symptr) + uint64_t(SYMENT_SIZE) * index;
+        const unsigned char *raw = bytes_at(pos);
+        if (!raw) return -1;
+        decode_syment(raw, entry);
+        if (entry.n_numaux != 0) {
+            raw = bytes_at(pos + SYMENT_SIZE);
+            if (!raw) return -1;
+            decode_syment(raw, aux);
+        }
+        return long(index) + 1 + entry.n_numaux;
+    }
+
+  private:
+    static constexpr uint64_t BLOCK = 7282 * SYMENT_SIZE; // about 128 KiB of whole entries
+
+    uint64_t file_size;
+    uint64_t start = 0; // file offset of block[0]
+    std::vector<unsigned char> block;
+
+    // One entry's bytes at file offset pos, or null when the file ends first.
+    const unsigned char *bytes_at(uint64_t pos) {
+        if (pos >= start && pos - start + SYMENT_SIZE <= block.size())
+            return block.data() + (pos - start);
+        if (pos > file_size || file_size - pos < SYMENT_SIZE) return nullptr;
+        block.resize(std::min(BLOCK, file_size - pos));
+        start = pos;
+        if (!coff_read_at(pos, block.data(), block.size())) {
+            block.clear();
+            return nullptr;
+        }
+        return block.data();
+    }
+};
+
+} // namespace
+
 int coff_read_symbols() {
     // Even without symbols the entry point is settled (the COFF entry point,
     // or the error for a -e symbol that cannot be found).
@@ -128,10 +177,11 @@ int coff_read_symbols() {
         sym_resolve_settings();
         return 1;
     }
+    symbol_reader reader;
     uint64_t index = 0;
     while (index < coff_nsyms) {
         coff_syment entry{}, aux{};
-        long next = coff_read_symbol(static_cast<uint32_t>(index), entry, aux);
+        long next = reader.read(static_cast<uint32_t>(index), entry, aux);
         if (next < 0) {
             load_error = LOAD_ERR_SYMBOLS;
             return 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <vector>
 
 namespace {
 
@@ -19,6 +20,60 @@ struct sym_link {
 // Links are never removed while a run lasts; the deque keeps them in place.
 std::deque<sym_link> sym_links;
 sym_link *buckets[SYM_BUCKETS];
+
+// Every (name, value) pair stored, so the duplicate test of sym_add takes one
+// probe instead of a walk along a bucket's chain (which grows with the table).
+// Open addressing in one array: a probe touches one slot, not a node of its own.
+// The names are held by the name pool, like those of the links.
+class stored_pairs {
+  public:
+    // Adds the pair; false when it is already there.
+    bool insert(const char *name, uint32_t value) {
+        if (2 * (count + 1) > slots.size()) grow();
+        const uint32_t h = hash(name, value);
+        for (std::size_t i = h & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
+            slot &s = slots[i];
+            if (!s.name) {
+                s = slot{name, value, h};
+                ++count;
+                return true;
+            }
+            if (s.hash == h && s.value == value && std::strcmp(s.name, name) == 0) return false;
+        }
+    }
+    void clear() {
+        slots.clear();
+        count = 0;
+    }
+
+  private:
+    struct slot {
+        const char *name; // null: empty
+        uint32_t value;
+        uint32_t hash;
+    };
+    std::vector<slot> slots; // a power of two in size, at most half full
+    std::size_t count = 0;
+
+    static uint32_t hash(const char *name, uint32_t value) {
+        uint32_t h = 2166136261u ^ value;
+        for (const char *p = name; *p; ++p)
+            h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+        return h ^ (h >> 15);
+    }
+    void grow() {
+        std::vector<slot> old = std::move(slots);
+        slots.assign(old.empty() ? 1024 : 2 * old.size(), slot{nullptr, 0, 0});
+        for (const slot &s : old) {
+            if (!s.name) continue;
+            std::size_t i = s.hash & (slots.size() - 1);
+            while (slots[i].name)
+                i = (i + 1) & (slots.size() - 1);
+            slots[i] = s;
+        }
+    }
+};
+stored_pairs stored;
 
 int bucket_of(const char *name) {
     return static_cast<int>(sym_hash(name) % SYM_BUCKETS);
@@ -40,13 +95,14 @@ void sym_clear() {
     for (auto &b : buckets)
         b = nullptr;
     sym_links.clear();
+    stored.clear();
 }
 
 void sym_add(coff_syment &entry) {
     sym_entry e{coff_intern_name(entry), entry.n_value, entry.n_type, entry.n_sclass};
     const int index = bucket_of(e.name);
-    for (sym_link *l = buckets[index]; l; l = l->next)
-        if (l->entry.value == e.value && std::strcmp(l->entry.name, e.name) == 0) return;
+    // A symbol of the same name and value is kept once, the first one.
+    if (!stored.insert(e.name, e.value)) return;
     sym_links.push_back(sym_link{e, buckets[index]});
     buckets[index] = &sym_links.back();
     if (conv_settings.symtrace) {

@@ -2,6 +2,7 @@
 #include "reader_fixture.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -230,4 +231,75 @@ TEST_F(coff_reader, NameWithoutNulInATableWithoutNulReadsEmpty) {
     EXPECT_EQ(result, 1);
     EXPECT_STREQ(name_pool_string(4), "");
     EXPECT_STREQ(name_pool_string(6), "");
+}
+
+TEST_F(coff_reader, NamesFoundInEveryBlockOfALargePool) {
+    // 300 blocks of 113 names; each block's last 7 bytes stay unused.
+    std::vector<std::pair<uint32_t, std::string>> names;
+    for (int i = 0; i < 300 * 113; ++i) {
+        char name[9];
+        std::snprintf(name, sizeof name, "P%07d", i);
+        coff_syment e = inline_entry(name);
+        coff_intern_name(e);
+        names.emplace_back(offset_of(e), name);
+    }
+    for (const auto &[offset, name] : names)
+        ASSERT_STREQ(name_pool_string(offset), name.c_str()) << offset;
+    for (uint32_t block : {0u, 1u, 150u, 299u}) {
+        const uint32_t base = 4 + 1024 * block;
+        EXPECT_EQ(name_pool_string(base + 4), names[113 * block].second.substr(4)) << block;
+        EXPECT_STREQ(name_pool_string(base + 113 * 9), "") << block; // unused tail
+        EXPECT_STREQ(name_pool_string(base + 1023), "") << block;
+    }
+}
+
+TEST_F(coff_reader, LargeSymbolTablesReadWhole) {
+    // The walk reads the table in blocks of 7282 entries: entries and their
+    // auxiliary entries on both sides of a block's end are read alike, and
+    // the file ending inside any entry is a symbol read error.
+    constexpr uint32_t COUNT = 20000;
+    struct {
+        const char *what;
+        std::optional<uint32_t> cut_entry; // cut the file inside this table entry
+        int cut_into;                      // bytes from its start left
+    } cases[] = {
+        {"whole table", std::nullopt, 0},
+        {"cut inside an entry of the third block", 15000, 10},
+        {"cut inside the auxiliary entry that starts the second block", 7281, 20},
+        {"cut at the end of an entry that has an auxiliary entry", 7281, 18},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        coff_builder b = with_text();
+        uint64_t at = 0; // table bytes before the symbol being added
+        for (uint32_t i = 0; i < COUNT; ++i) {
+            char name[9];
+            std::snprintf(name, sizeof name, "s%05u", i);
+            // Entry 7281 is the last of the first block; its aux entry is the next block's first.
+            uint8_t aux = at / 18 == 7281 || i % 1000 == 999 ? 1 : 0;
+            b.add_symbol(name, i, i % 2 ? C_EXT : 3, aux);
+            at += 18u * (1 + aux);
+        }
+        b.write_strtab = false;
+        if (c.cut_entry) b.truncate = b.bytes().size() - at + 18u * *c.cut_entry + c.cut_into;
+        open(b);
+        ASSERT_EQ(coff_read_headers(), 1);
+        if (c.cut_entry) {
+            EXPECT_EQ(coff_read_symbols(), 0);
+            EXPECT_EQ(load_error, LOAD_ERR_SYMBOLS);
+        } else {
+            ASSERT_EQ(coff_read_symbols(), 1);
+            for (uint32_t i = 0; i < COUNT; ++i) {
+                char name[9];
+                std::snprintf(name, sizeof name, "s%05u", i);
+                uint32_t v = 0xFFFFFFFF;
+                ASSERT_EQ(sym_lookup(name, &v), i % 2 == 1) << name;
+                if (i % 2) {
+                    ASSERT_EQ(v, i) << name;
+                }
+            }
+        }
+        input_reset();
+    }
 }

@@ -73,6 +73,39 @@ TEST_F(sym_table, DuplicatesAndLookup) {
     EXPECT_FALSE(sym_lookup("abc", &v));
 }
 
+TEST_F(sym_table, DuplicatesAmongManySymbols) {
+    // Thousands of names over the 2030 buckets, each pair of name and value
+    // added three times: only the first of each is stored and traced, a
+    // name's later value is the one looked up, and an emptied table takes
+    // every pair anew.
+    conv_settings.symtrace = 1;
+    constexpr int NAMES = 6000;
+    auto name_of = [](int i) { return "n" + std::to_string(i); };
+    for (int round = 0; round < 2; ++round) {
+        testing::internal::CaptureStdout();
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int i = 0; i < NAMES; ++i) {
+                coff_syment a = entry(name_of(i).c_str(), uint32_t(i));
+                sym_add(a);
+                coff_syment b = entry(name_of(i).c_str(), uint32_t(i) + 0x10000);
+                sym_add(b);
+            }
+        }
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2 * NAMES);
+        const std::string first =
+            "Adding symbol n0             , type C_EXT, address 00000000, index 236\n"
+            "Adding symbol n0             , type C_EXT, address 0x010000, index 236\n";
+        EXPECT_EQ(out.substr(0, first.size()), first);
+        for (int i = 0; i < NAMES; ++i) {
+            uint32_t v = 0;
+            ASSERT_TRUE(sym_lookup(name_of(i).c_str(), &v));
+            ASSERT_EQ(v, uint32_t(i) + 0x10000);
+        }
+        sym_clear();
+    }
+}
+
 TEST_F(sym_table, TraceOfLongNamesAndLargeAddresses) {
     conv_settings.symtrace = 1;
     testing::internal::CaptureStdout();
