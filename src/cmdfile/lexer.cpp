@@ -318,6 +318,10 @@ void lex_show_position() {
     std::fputs("^\n", stdout);
 }
 
+void string_pool_clear() {
+    string_pool.clear();
+}
+
 const char *string_pool_add(const char *text, std::size_t len) {
     string_pool.emplace_back(text, len);
     return string_pool.back().c_str();

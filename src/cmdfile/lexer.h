@@ -50,3 +50,6 @@ int lex_from_string(const char *text, bool want_word);
 void lex_show_position();
 // Copies text into the string pool; the copy lives for the whole run.
 const char *string_pool_add(const char *text, std::size_t len);
+// Frees every pooled copy; for hosts that run the converter more than once in
+// one process (the fuzz targets), after the run's state is reset.
+void string_pool_clear();

@@ -32,7 +32,7 @@ bool is_version_word(uint16_t w) {
 // Both section-name errors bypass the message system and end at once.
 [[noreturn]] void section_name_failure(const char *text) {
     std::fputs(text, stderr);
-    std::exit(-1);
+    diag_exit(-1);
 }
 
 } // namespace

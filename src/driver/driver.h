@@ -13,6 +13,11 @@ void install_signal_handlers();
 // Steps 4 to 14 of the run; returns the exit status. main() wraps it in the
 // catch-all guard.
 int run_conversion(int argc, char **argv);
+// The two halves of run_conversion, for hosts that look at the configuration
+// before converting (the fuzz targets): the command line and the memory
+// configuration; then the conversion, returning the exit status.
+void run_configure(int argc, char **argv);
+int run_convert();
 // The whole program as main() runs it (signal handlers, guard, run).
 int romcast_main(int argc, char **argv);
 // The catch-all guard: runs run(argc, argv); an escaped exception gets the

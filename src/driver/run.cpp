@@ -96,12 +96,20 @@ void install_signal_handlers() {
 }
 
 int run_conversion(int argc, char **argv) {
+    run_configure(argc, argv);
+    return run_convert();
+}
+
+void run_configure(int argc, char **argv) {
     set_defaults();
     lex_init_classes();
     sym_clear();
     walk_arguments(argc, argv);
     if (!coff_file) diag_message(MSG_FATAL, "no input files");
     config_finish();
+}
+
+int run_convert() {
     if (worst_severity > MSG_WARNING) diag_message(MSG_FATAL, "errors prevent conversion");
 
     // A loader code without a message is not fatal: what was written so far

@@ -2,6 +2,8 @@
 #include "driver/driver.h"
 #include "driver/settings.h"
 
+#include "diag/diag.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -66,12 +68,12 @@ void print_usage(bool full) {
                    stdout);
     }
     std::fflush(stdout);
-    std::exit(1);
+    diag_exit(1);
 }
 
 void print_tool_version() {
     print_title_and_version(stdout);
     std::printf("Build Number %s\n", romcast_build_number);
     std::fflush(stdout);
-    std::exit(0);
+    diag_exit(0);
 }

@@ -104,7 +104,7 @@ void out_write_units(const unsigned char *bytes, uint32_t nbytes) {
             uint32_t c = std::min(romw, n);
             if (c % memw != 0) {
                 std::fputs("INTERNAL ERROR: misaligned internal data write (ABORT)\n", stderr);
-                std::exit(1);
+                diag_exit(1);
             }
             writer(OUT_DATA, out_ctxs[0], bytes, static_cast<int>(c));
             bytes += c;

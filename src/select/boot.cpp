@@ -103,7 +103,7 @@ void order_sections() {
 void boot_write_field(uint32_t value, int width) {
     if (width > 4) {
         std::fputs(">> ERROR: field truncated - ABORT\n", stderr);
-        std::exit(1);
+        diag_exit(1);
     }
     unsigned char field[4];
     store_target_value(value, field, width);
