@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -177,10 +178,54 @@ uint32_t place_run(run &rn, uint32_t addr) {
     return placed;
 }
 
+// The first entry of each input section, so that every chunk of data finds
+// its entry without a walk over all entries. Rebuilt when the entry list or
+// the section array has changed since it was made; a hit is checked.
+struct entry_index {
+    std::unordered_map<const coff_scn *, std::size_t> first; // section -> position in sect_specs
+    const sect_spec *const *specs = nullptr;
+    std::size_t nspecs = 0;
+    const coff_scn *scns = nullptr;
+    std::size_t nscns = 0;
+
+    bool current() const {
+        return specs == sect_specs.data() && nspecs == sect_specs.size() &&
+               scns == coff_scns.data() && nscns == coff_scns.size();
+    }
+    void rebuild() {
+        first.clear();
+        for (std::size_t i = 0; i < sect_specs.size(); ++i)
+            if (sect_specs[i]->scn) first.emplace(sect_specs[i]->scn, i);
+        specs = sect_specs.data();
+        nspecs = sect_specs.size();
+        scns = coff_scns.data();
+        nscns = coff_scns.size();
+    }
+    void clear() {
+        first.clear();
+        specs = nullptr;
+        nspecs = 0;
+        scns = nullptr;
+        nscns = 0;
+    }
+};
+entry_index entries;
+
+sect_spec *entry_of(const coff_scn *scn) {
+    if (!entries.current()) entries.rebuild();
+    auto it = entries.first.find(scn);
+    if (it != entries.first.end() && sect_specs[it->second]->scn != scn) {
+        entries.rebuild();
+        it = entries.first.find(scn);
+    }
+    return it == entries.first.end() ? nullptr : sect_specs[it->second];
+}
+
 } // namespace
 
 void image_reset() {
     cinit_chunks = 0;
+    entries.clear();
 }
 
 void store_target_value(uint32_t value, unsigned char *dest, int count) {
@@ -230,13 +275,7 @@ void image_boot_section(const unsigned char *bytes, uint32_t addr, uint32_t size
 
 int image_put_data(const unsigned char *bytes, uint32_t nbytes, uint32_t addr, int) {
     coff_scn *scn = &coff_scns[coff_cur_scn];
-    cur_sect = nullptr;
-    for (sect_spec *e : sect_specs) {
-        if (e->scn == scn) {
-            cur_sect = e;
-            break;
-        }
-    }
+    cur_sect = entry_of(scn);
     if (!cur_sect) return 1;
 
     if (boot_state != BOOT_IDLE && !(cur_sect->flags & SPEC_BOOT)) boot_end_table();

@@ -9,10 +9,12 @@
 #include "output/output.h"
 #include "select/select.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,15 +56,30 @@ sect_spec *map_first_entry(const rom_range *r) {
     return first;
 }
 
-// The entry of range r with the lowest start not below b; the earlier entry on a tie.
-sect_spec *map_next_entry(const rom_range *r, uint64_t b) {
-    sect_spec *next = nullptr;
-    for (sect_spec *s : sect_specs) {
-        if (s->range != r || s->start < b) continue;
-        if (next == nullptr || s->start < next->start) next = s;
+// The entries of range r by start, the earlier entry first on a tie. The
+// walk asks for the entry with the lowest start not below a bound that only
+// grows, so it moves through this list once instead of searching all entries
+// for every line.
+class range_entries {
+  public:
+    explicit range_entries(const rom_range *r) {
+        for (sect_spec *s : sect_specs)
+            if (s->range == r) by_start.push_back(s);
+        std::stable_sort(
+            by_start.begin(), by_start.end(),
+            [](const sect_spec *a, const sect_spec *b) { return a->start < b->start; });
     }
-    return next;
-}
+    // The entry with the lowest start not below b; b never decreases from one call to the next.
+    sect_spec *next(uint64_t b) {
+        while (at < by_start.size() && by_start[at]->start < b)
+            ++at;
+        return at < by_start.size() ? by_start[at] : nullptr;
+    }
+
+  private:
+    std::vector<sect_spec *> by_start;
+    std::size_t at = 0;
+};
 
 bool map_boot_incomplete(const rom_range *r) {
     for (const sect_spec *s : sect_specs)
@@ -76,8 +93,9 @@ void map_contents(std::FILE *fp, const rom_range *r, sect_spec *first) {
     uint64_t b = r->origin;
     bool boot_line_pending = true;
 
+    range_entries entries(r);
     std::fputs("\n   CONTENTS: ", fp);
-    for (sect_spec *t = first; t != nullptr; t = map_next_entry(r, b)) {
+    for (sect_spec *t = first; t != nullptr; t = entries.next(b)) {
         if (t != first) std::fputs(MAP_INDENT, fp);
         if (!has_flag(t, SPEC_BOOT)) {
             if (image && b != t->start) {

@@ -7,6 +7,9 @@
 #include "diag/diag.h"
 #include "driver/settings.h"
 
+#include <string>
+#include <unordered_set>
+
 std::vector<sect_spec *> sect_specs;
 sect_spec *cur_sect = nullptr;
 
@@ -53,14 +56,37 @@ void sect_set_datawidth(int32_t bits) {
                      cur_sect->name.c_str());
 }
 
+namespace {
+
+// Names of the entries in sect_specs, so that the duplicate test does not
+// compare with every entry. Rebuilt whenever the list has changed other than
+// through sect_finish.
+std::unordered_set<std::string> spec_names;
+std::size_t names_indexed;
+const sect_spec *last_indexed;
+
+bool name_taken(const std::string &name) {
+    if (names_indexed != sect_specs.size() ||
+        (names_indexed != 0 && sect_specs.back() != last_indexed)) {
+        spec_names.clear();
+        for (const sect_spec *s : sect_specs)
+            spec_names.insert(s->name);
+        names_indexed = sect_specs.size();
+        last_indexed = sect_specs.empty() ? nullptr : sect_specs.back();
+    }
+    return spec_names.count(name) != 0;
+}
+
+} // namespace
+
 void sect_finish() {
     if (!cur_sect) return;
-    for (const sect_spec *s : sect_specs) {
-        if (s->name == cur_sect->name) {
-            diag_message(MSG_WARNING, "duplicate section name '%s' (ignored)",
-                         cur_sect->name.c_str());
-            return;
-        }
+    if (name_taken(cur_sect->name)) {
+        diag_message(MSG_WARNING, "duplicate section name '%s' (ignored)", cur_sect->name.c_str());
+        return;
     }
     sect_specs.push_back(cur_sect);
+    spec_names.insert(cur_sect->name);
+    names_indexed = sect_specs.size();
+    last_indexed = cur_sect;
 }

@@ -9,16 +9,27 @@
 #include "memcfg/memcfg.h"
 
 #include <string>
+#include <unordered_map>
 
 int converted_count;
 
 namespace {
 
+// The first input section of each name in header order, so that resolving
+// an entry does not compare its name with every section's.
+std::unordered_map<std::string, int> first_of_name;
+
+void index_section_names() {
+    first_of_name.clear();
+    first_of_name.reserve(static_cast<std::size_t>(coff_nscns));
+    for (int i = 0; i < coff_nscns; ++i)
+        first_of_name.emplace(coff_scn_name(coff_scns[i]), i);
+}
+
 // First input section in header order with this name, or null.
 coff_scn *find_section(const std::string &name) {
-    for (int i = 0; i < coff_nscns; ++i)
-        if (coff_scn_name(coff_scns[i]) == name) return &coff_scns[i];
-    return nullptr;
+    auto it = first_of_name.find(name);
+    return it == first_of_name.end() ? nullptr : &coff_scns[it->second];
 }
 
 bool is_linker_fill(const coff_scn &scn) {
@@ -112,6 +123,8 @@ void select_sections() {
 void resolve_sections() {
     converted_count = 0;
     if (conv_settings.linkerfill) add_linker_fill_entries();
+    index_section_names();
     for (sect_spec *e : sect_specs)
         resolve_entry(e);
+    first_of_name.clear();
 }
