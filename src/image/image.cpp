@@ -104,6 +104,17 @@ uint64_t chunk_size(const rom_range *r) {
 void write_ordered(const run &rn, uint64_t from, uint64_t k, const rom_range *r) {
     static std::vector<unsigned char> work;
     uint64_t chunk = chunk_size(r);
+    // Bytes that keep their order go out from the caller's buffer, in the
+    // same chunks; only a chunk reaching into the pad tail needs a copy.
+    if (!out_order_needed()) {
+        while (k) {
+            uint64_t c = std::min(k, chunk);
+            if (from + c > rn.head_len) break;
+            out_write_units(rn.head + from, uint32_t(c));
+            from += c;
+            k -= c;
+        }
+    }
     while (k) {
         uint64_t c = std::min(k, chunk);
         if (work.size() < c) work.resize(c);

@@ -43,15 +43,32 @@ void reverse_groups(unsigned char *bytes, uint32_t n, uint32_t group) {
 
 } // namespace
 
-void out_order_bytes(unsigned char *bytes, uint32_t nbytes) {
-    const rom_range *r = cur_range;
+namespace {
+
+// Group sizes out_order_bytes reverses in; 0 where it leaves the bytes alone.
+uint32_t data_reversal() {
     int order = conv_settings.order;
     int dw = cur_sect ? cur_sect->datawidth : conv_settings.datawidth;
     if (dw > 1 &&
         ((coff_big_endian && order == ORDER_LS) || (!coff_big_endian && order == ORDER_MS)))
-        reverse_groups(bytes, nbytes, static_cast<uint32_t>(dw));
+        return static_cast<uint32_t>(dw);
+    return 0;
+}
+uint32_t lane_reversal() {
+    const rom_range *r = cur_range;
     int w = r ? std::min(r->romwidth, r->memwidth) : 1;
-    if (w > 1 && order == ORDER_LS) reverse_groups(bytes, nbytes, static_cast<uint32_t>(w));
+    return w > 1 && conv_settings.order == ORDER_LS ? static_cast<uint32_t>(w) : 0;
+}
+
+} // namespace
+
+void out_order_bytes(unsigned char *bytes, uint32_t nbytes) {
+    if (uint32_t dw = data_reversal()) reverse_groups(bytes, nbytes, dw);
+    if (uint32_t w = lane_reversal()) reverse_groups(bytes, nbytes, w);
+}
+
+bool out_order_needed() {
+    return data_reversal() != 0 || lane_reversal() != 0;
 }
 
 void out_open_files() {

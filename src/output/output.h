@@ -61,6 +61,9 @@ enum {
 void output_reset(); // run-wide writer state (run start)
 
 void out_order_bytes(unsigned char *bytes, uint32_t nbytes);
+// False when out_order_bytes leaves every byte where it is (for the current
+// range, entry and settings), so data can be written from where it lies.
+bool out_order_needed();
 void out_write_units(const unsigned char *bytes, uint32_t nbytes);
 void out_open_files();
 void out_flush_records();
