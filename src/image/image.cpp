@@ -190,8 +190,9 @@ uint32_t place_run(run &rn, uint32_t addr) {
 }
 
 // The first entry of each input section, so that every chunk of data finds
-// its entry without a walk over all entries. Rebuilt when the entry list or
-// the section array has changed since it was made; a hit is checked.
+// its entry without a walk over all entries. Entries get their sections
+// before any data is placed; the index is rebuilt should the entry list or
+// the section array have changed since it was made, or a hit be out of date.
 struct entry_index {
     std::unordered_map<const coff_scn *, std::size_t> first; // section -> position in sect_specs
     const sect_spec *const *specs = nullptr;

@@ -323,3 +323,38 @@ TEST_F(Place, ThreeByteMemoryFillStaysInsideThePattern) {
     // Pattern 44 33 22 11 in LS order: each 3-byte group written reversed.
     EXPECT_EQ(file_bytes("R.0"), (bytes_t{0x22, 0x33, 0x44, 0x11, 0x22, 0x33, 0xA3, 0xA2, 0xA1}));
 }
+
+TEST_F(Place, EachChunkFindsTheFirstEntryOfItsSection) {
+    // Entries made between chunks are seen by the next chunk; of two entries
+    // naming one section the earlier takes the data, also once the earlier
+    // one is moved to another section.
+    sections({scn(".a", 0x0, 2), scn(".b", 0x2, 2), scn(".c", 0x4, 2), scn(".d", 0x6, 2)});
+    sect_spec *a = entry(0, 0x0);
+    range({"A", 0x0, 0x10});
+    start();
+    testing::internal::CaptureStdout();
+    put(1, {0xB0, 0xB1});
+    EXPECT_EQ(cur_sect, nullptr);
+    put(0, {0xA0, 0xA1});
+    EXPECT_EQ(cur_sect, a);
+    sect_spec *b = entry(1, 0x2);
+    put(1, {0xB0, 0xB1});
+    EXPECT_EQ(cur_sect, b);
+    sect_spec *c = entry(2, 0x4);
+    put(2, {0xC0, 0xC1});
+    EXPECT_EQ(cur_sect, c);
+    c->scn = &coff_scns[1];
+    put(1, {0xB0, 0xB1});
+    EXPECT_EQ(cur_sect, b);
+    b->scn = &coff_scns[3];
+    put(1, {0xB0, 0xB1});
+    EXPECT_EQ(cur_sect, c);
+    put(3, {0xD0, 0xD1});
+    EXPECT_EQ(cur_sect, b);
+    put(2, {0xC0, 0xC1});
+    EXPECT_EQ(cur_sect, nullptr);
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStderr();
+    finish_conversion();
+    testing::internal::GetCapturedStderr();
+}

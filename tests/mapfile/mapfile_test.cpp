@@ -585,3 +585,31 @@ TEST_F(MapFile, InputWithoutSymbolsStartsWithTheHeading) {
 }
 
 } // namespace
+
+TEST_F(MapFile, WalkTakesEntriesByStartEarlierEntryOnATie) {
+    // List order is not start order; of two entries with one start only the
+    // earlier is listed; an entry ending below its start still moves the walk
+    // on; entries of another range are passed over.
+    rom_range *r = add_range("R", 0, 0xFFFF, 8, 8, 0, {"r.hex"});
+    rom_range *other = add_range("O", 0x10000, 0x1FFFF, 8, 8, 0, {"o.hex"});
+    add_section(".b", 0x3000, 0x10, 0x300, 0x30F, r);
+    add_section(".t1", 0x2000, 0x10, 0x200, 0x20F, r);
+    add_section(".o", 0x0800, 0x10, 0x220, 0x22F, other);
+    add_section(".a", 0x1000, 0x10, 0x100, 0x10F, r); // lowest load address: listed first
+    add_section(".t2", 0x2100, 0x10, 0x200, 0x20F, r);
+    add_section(".z", 0x2500, 0x10, 0x250, 0x24F, r);
+    add_section(".y", 0x2510, 0x10, 0x251, 0x260, r);
+    add_section(".below", 0x4000, 0x10, 0x0F0, 0x0FF, r);
+    cur_range = r;
+    map_write_range();
+    EXPECT_EQ(map_text(), HEADING +
+                              range_head("00000000..0000ffff  Page=0  Memory Width=8  ROM Width=8  "
+                                         "\"R\"") +
+                              "   OUTPUT FILES: r.hex [b0..b7]\n"
+                              "\n"
+                              "   CONTENTS: 00000100..0000010f   .a\n"
+                              "             00000200..0000020f   .t1\n"
+                              "             00000250..0000024f   .z\n"
+                              "             00000251..00000260   .y\n"
+                              "             00000300..0000030f   .b\n");
+}

@@ -108,6 +108,46 @@ TEST(Sections, DuplicateIsDroppedWithItsParameters) {
     EXPECT_EQ(sect_specs[1]->name, ".TEXT");
 }
 
+TEST(Sections, DuplicatesAmongManyEntriesAndAfterTheListChanged) {
+    // Names are checked against the entries the list holds now: after a
+    // reset, and after entries put into the list or taken out by others.
+    fresh_config();
+    for (int i = 0; i < 3000; ++i) {
+        sect_new((".s" + std::to_string(i)).c_str());
+        sect_finish();
+    }
+    std::string err = stderr_of([] {
+        for (int i : {0, 1500, 2999}) {
+            sect_new((".s" + std::to_string(i)).c_str());
+            sect_finish();
+        }
+    });
+    EXPECT_EQ(err, ">> WARNING: duplicate section name '.s0' (ignored)\n"
+                   ">> WARNING: duplicate section name '.s1500' (ignored)\n"
+                   ">> WARNING: duplicate section name '.s2999' (ignored)\n");
+    EXPECT_EQ(sect_specs.size(), 3000u);
+
+    memcfg_reset();
+    sect_new(".s0");
+    sect_finish();
+    ASSERT_EQ(sect_specs.size(), 1u);
+
+    sect_spec outside;
+    outside.name = ".outside";
+    sect_specs.push_back(&outside);
+    sect_specs.erase(sect_specs.begin()); // .s0 leaves the list
+    err = stderr_of([] {
+        sect_new(".outside");
+        sect_finish();
+        sect_new(".s0");
+        sect_finish();
+    });
+    EXPECT_EQ(err, ">> WARNING: duplicate section name '.outside' (ignored)\n");
+    ASSERT_EQ(sect_specs.size(), 2u);
+    EXPECT_EQ(sect_specs[1]->name, ".s0");
+    sect_specs.clear();
+}
+
 TEST(Sections, SecondDirectiveAppendsAfterTheError) {
     fresh_config();
     sections_begin();
