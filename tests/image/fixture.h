@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -112,5 +111,5 @@ struct image_test : ::testing::Test {
 
 // Warnings as one line each, whatever the 80-column layout made of them.
 inline std::string unwrap(const std::string &err) {
-    return std::regex_replace(err, std::regex("\n {2,}"), " ");
+    return unwrap_messages(err);
 }

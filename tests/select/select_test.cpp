@@ -4,12 +4,12 @@
 #include "driver/settings.h"
 #include "memcfg/memcfg.h"
 #include "select/select.h"
+#include "support/run.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -76,7 +76,7 @@ std::vector<std::string> order() {
 }
 
 std::string unwrap(const std::string &err) {
-    return std::regex_replace(err, std::regex("\n {2,}"), " ");
+    return unwrap_messages(err);
 }
 
 struct Select : ::testing::Test {

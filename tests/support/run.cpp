@@ -30,7 +30,8 @@ run_result run_program(const std::string &exe, const std::vector<std::string> &a
         dup2(err, 2);
         std::vector<char *> argv;
         argv.push_back(const_cast<char *>(argv0 ? argv0 : exe.c_str()));
-        for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        for (const auto &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
         execv(exe.c_str(), argv.data());
         _exit(127);
@@ -71,7 +72,9 @@ std::string read_file(const std::string &path) {
     return s.str();
 }
 
-bool file_exists(const std::string &path) { return fs::exists(path); }
+bool file_exists(const std::string &path) {
+    return fs::exists(path);
+}
 
 void write_file(const std::string &path, const std::string &contents) {
     std::ofstream out(path, std::ios::binary);
@@ -89,4 +92,21 @@ std::vector<std::string> list_files(const std::string &dir) {
         if (e.is_regular_file()) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string unwrap_messages(const std::string &err) {
+    std::string out;
+    for (std::size_t i = 0; i < err.size();) {
+        std::size_t blanks = 0;
+        if (err[i] == '\n')
+            while (i + 1 + blanks < err.size() && err[i + 1 + blanks] == ' ')
+                ++blanks;
+        if (blanks >= 2) {
+            out += ' ';
+            i += 1 + blanks;
+        } else {
+            out += err[i++];
+        }
+    }
+    return out;
 }

@@ -32,3 +32,7 @@ void write_file(const std::string &path, const std::string &contents);
 void write_file(const std::string &path, const std::vector<unsigned char> &contents);
 // Sorted names of the regular files in dir.
 std::vector<std::string> list_files(const std::string &dir);
+
+// Diagnostics as one line each, whatever the 80-column layout made of them:
+// a line end followed by two or more blanks (a continuation) becomes one blank.
+std::string unwrap_messages(const std::string &err);
