@@ -12,6 +12,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,7 +77,11 @@ extern "C" std::FILE *__wrap_fopen(const char *name, const char *mode) {
 
 void fuzz_begin() {
     if (!scratch.empty()) {
-        if (chdir(scratch.c_str()) != 0) std::abort();
+        // Something outside the fuzzer may have cleaned /tmp meanwhile: that
+        // is no finding, so make the directory again.
+        if (chdir(scratch.c_str()) != 0 &&
+            (mkdir(scratch.c_str(), 0700) != 0 || chdir(scratch.c_str()) != 0))
+            std::abort();
         in_run = true;
         return;
     }
