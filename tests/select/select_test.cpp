@@ -54,7 +54,7 @@ void directive(const std::vector<std::string> &names) {
     }
 }
 
-sect_spec *spec(const std::string &name) {
+sect_spec *entry_named(const std::string &name) {
     for (sect_spec *e : sect_specs)
         if (e->name == name) return e;
     return nullptr;
@@ -105,13 +105,13 @@ TEST_F(Select, EverySectionWithDataAtItsLoadAddressAndPage) {
     EXPECT_EQ(spec_names(),
               (std::vector<std::string>{".text", ".data", ".bss", ".dummy", ".noload", ".empty"}));
     EXPECT_EQ(converted_count, 2);
-    const sect_spec *text = spec(".text");
+    const sect_spec *text = entry_named(".text");
     EXPECT_EQ(text->paddr, 0x1000u);
     EXPECT_EQ(text->start, 0x1000u);
     EXPECT_EQ(text->page, 1);
     EXPECT_EQ(text->datawidth, 2);
     for (const char *unlinked : {".bss", ".dummy", ".noload", ".empty"})
-        EXPECT_EQ(spec(unlinked)->scn, nullptr) << unlinked;
+        EXPECT_EQ(entry_named(unlinked)->scn, nullptr) << unlinked;
     // Page before address; unconverted sections keep their order behind.
     EXPECT_EQ(order(),
               (std::vector<std::string>{".data", ".text", ".bss", ".dummy", ".noload", ".empty"}));
@@ -136,7 +136,7 @@ TEST_F(Select, ExcludeHasNoEffectWithSectionsDirective) {
     input({{".text", 0}, {".debug", 0x20}});
     directive({".debug"});
     EXPECT_EQ(run(), "");
-    EXPECT_EQ(spec(".debug")->scn, &coff_scns[0]);
+    EXPECT_EQ(entry_named(".debug")->scn, &coff_scns[0]);
 }
 
 TEST_F(Select, BootMarksAllButTheBootSection) {
@@ -149,12 +149,12 @@ TEST_F(Select, BootMarksAllButTheBootSection) {
     input({{".text", 0x100}, {".boot", 0x10}, {".data", 0x200}});
     EXPECT_EQ(run(), "");
     EXPECT_EQ(spec_names(), (std::vector<std::string>{".boot", ".text", ".data"}));
-    const sect_spec *boot = spec(".boot");
+    const sect_spec *boot = entry_named(".boot");
     EXPECT_FALSE(boot->flags & SPEC_BOOT);
     EXPECT_EQ(boot->paddr, 0x8000u);
     EXPECT_EQ(boot->page, 0);
     for (const char *name : {".text", ".data"}) {
-        const sect_spec *e = spec(name);
+        const sect_spec *e = entry_named(name);
         EXPECT_TRUE(e->flags & SPEC_BOOT) << name;
         EXPECT_EQ(e->paddr, 0x4000u) << name;
         EXPECT_EQ(e->start, 0x4000u) << name;
@@ -171,7 +171,7 @@ TEST_F(Select, BootSectionWithoutBootHasNoEffect) {
     input({{".text", 0x100}, {".boot", 0x10}});
     EXPECT_EQ(run(), "");
     EXPECT_EQ(spec_names(), (std::vector<std::string>{".text", ".boot"}));
-    EXPECT_EQ(spec(".boot")->paddr, 0x10u);
+    EXPECT_EQ(entry_named(".boot")->paddr, 0x10u);
 }
 
 TEST_F(Select, BootIsOverriddenBySectionsDirective) {
@@ -180,7 +180,7 @@ TEST_F(Select, BootIsOverriddenBySectionsDirective) {
     directive({".text"});
     EXPECT_EQ(run(), ">> WARNING: -boot option ignored and overridden by SECTIONS directive\n");
     EXPECT_EQ(spec_names(), (std::vector<std::string>{".text"}));
-    EXPECT_FALSE(spec(".text")->flags & SPEC_BOOT);
+    EXPECT_FALSE(entry_named(".text")->flags & SPEC_BOOT);
 }
 
 TEST_F(Select, DirectiveEntriesAddressesAndMissingSections) {
@@ -197,10 +197,10 @@ TEST_F(Select, DirectiveEntriesAddressesAndMissingSections) {
     sect_finish();
     EXPECT_EQ(run(), ">> WARNING: section .nosuch not found in prog.out\n");
     EXPECT_EQ(converted_count, 2);
-    EXPECT_EQ(spec(".data")->paddr, 0x9000u); // boot mark overrides the address
-    EXPECT_EQ(spec(".text")->paddr, 0x40u);
-    EXPECT_EQ(spec(".text")->datawidth, 4);
-    EXPECT_EQ(spec(".text")->scn->s_vaddr, 0x100u); // the first of two sections so named
+    EXPECT_EQ(entry_named(".data")->paddr, 0x9000u); // boot mark overrides the address
+    EXPECT_EQ(entry_named(".text")->paddr, 0x40u);
+    EXPECT_EQ(entry_named(".text")->datawidth, 4);
+    EXPECT_EQ(entry_named(".text")->scn->s_vaddr, 0x100u); // the first of two sections so named
 }
 
 TEST_F(Select, RamModelCinitTakesTheAddressOfBss) {
@@ -234,7 +234,7 @@ TEST_F(Select, RamModelCinitTakesTheAddressOfBss) {
         if (r.boot) sect_set_boot();
         sect_finish();
         EXPECT_EQ(run(), r.err) << r.what;
-        const sect_spec *e = spec(".cinit");
+        const sect_spec *e = entry_named(".cinit");
         EXPECT_EQ(e->scn != nullptr, r.linked) << r.what;
         EXPECT_EQ(e->paddr, r.paddr) << r.what;
         EXPECT_EQ(e->page, r.page) << r.what;
@@ -245,8 +245,8 @@ TEST_F(Select, RamModelCinitTakesTheAddressOfBss) {
 TEST_F(Select, CinitWithoutCopyFlagIsAnOrdinarySection) {
     input({{".cinit", 0x900, 16}, {".bss", 0x3000, 64, 0, 0, true}});
     EXPECT_EQ(run(), "");
-    EXPECT_EQ(spec(".cinit")->paddr, 0x900u);
-    EXPECT_FALSE(spec(".cinit")->flags & SPEC_RAM_CINIT);
+    EXPECT_EQ(entry_named(".cinit")->paddr, 0x900u);
+    EXPECT_FALSE(entry_named(".cinit")->flags & SPEC_RAM_CINIT);
 }
 
 TEST_F(Select, LinkerFillSectionsInsideARange) {
@@ -261,7 +261,7 @@ TEST_F(Select, LinkerFillSectionsInsideARange) {
     directive({".text"});
     EXPECT_EQ(run(), "");
     EXPECT_EQ(spec_names(), (std::vector<std::string>{".text", "$fill1", "$fill3"}));
-    EXPECT_FALSE(spec("$fill1")->flags & SPEC_BOOT);
+    EXPECT_FALSE(entry_named("$fill1")->flags & SPEC_BOOT);
     EXPECT_EQ(converted_count, 3);
 }
 
