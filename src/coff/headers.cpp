@@ -148,17 +148,18 @@ coff_scn widen_header(const unsigned char *h, bool wide) {
     std::memcpy(s.s_name, h, 8);
     static const char zeros[4] = {};
     const bool offset_name = std::memcmp(s.s_name, zeros, 4) == 0;
+    // Both layouts share the six address and pointer words at the same offsets.
+    s.s_paddr = coff_get32(h + 8);
+    s.s_vaddr = coff_get32(h + 12);
+    s.s_size = coff_get32(h + 16);
+    s.s_scnptr = coff_get32(h + 20);
+    s.s_relptr = coff_get32(h + 24);
+    s.s_lnnoptr = coff_get32(h + 28);
     if (wide) {
         if (offset_name) {
             uint32_t off = coff_get32(h + 4);
             std::memcpy(s.s_name + 4, &off, 4);
         }
-        s.s_paddr = coff_get32(h + 8);
-        s.s_vaddr = coff_get32(h + 12);
-        s.s_size = coff_get32(h + 16);
-        s.s_scnptr = coff_get32(h + 20);
-        s.s_relptr = coff_get32(h + 24);
-        s.s_lnnoptr = coff_get32(h + 28);
         s.s_nreloc = coff_get32(h + 32);
         s.s_nlnno = coff_get32(h + 36);
         s.s_flags = coff_get32(h + 40);
@@ -170,12 +171,6 @@ coff_scn widen_header(const unsigned char *h, bool wide) {
         // an all-zero name, which then fails as a table offset below 4.
         std::size_t n = strnlen(s.s_name, 8);
         std::memset(s.s_name + n, 0, 8 - n);
-        s.s_paddr = coff_get32(h + 8);
-        s.s_vaddr = coff_get32(h + 12);
-        s.s_size = coff_get32(h + 16);
-        s.s_scnptr = coff_get32(h + 20);
-        s.s_relptr = coff_get32(h + 24);
-        s.s_lnnoptr = coff_get32(h + 28);
         s.s_nreloc = coff_get16(h + 32);
         s.s_nlnno = coff_get16(h + 34);
         s.s_flags = coff_get16(h + 36);
