@@ -41,13 +41,20 @@ bool in_run;      // between fuzz_begin and fuzz_end
 // of every range is written.
 constexpr uint64_t OUTPUT_LIMIT = 1 << 20;
 
+// Addresses from origin to the inclusive end: a length of 0 from origin 0
+// wraps to the end 0xFFFFFFFF, the whole 4 GiB address space, and a count
+// taken from the length field would see 0 there.
+uint64_t range_addresses(const rom_range *r) {
+    return r->end >= r->origin ? uint64_t(r->end) - r->origin + 1 : 0;
+}
+
 bool output_is_small() {
     if (!conv_settings.image) return true;
     uint64_t total = 0;
     for (const rom_range *r : rom_ranges) {
         const uint64_t rw = uint64_t(r->romwidth > 0 ? r->romwidth : 1);
         const uint64_t mw = uint64_t(r->memwidth > 0 ? r->memwidth : 1);
-        total += (uint64_t(r->length) + 1) * rw * mw;
+        total += range_addresses(r) * rw * mw;
         if (total > OUTPUT_LIMIT) return false;
     }
     return true;
