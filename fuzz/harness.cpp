@@ -114,7 +114,8 @@ void watch_scratch() {
 void setup() {
     if (!scratch.empty()) return;
     std::error_code ec;
-    const std::string tmpl = (std::filesystem::temp_directory_path(ec) / "romcast-fuzz-XXXXXX").string();
+    const std::string tmpl =
+        (std::filesystem::temp_directory_path(ec) / "romcast-fuzz-XXXXXX").string();
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     char *cwd = getcwd(nullptr, 0);

@@ -43,7 +43,8 @@ struct line_reader {
             const char *start = buf.data() + pos;
             const void *nl = std::memchr(start, '\n', len - pos);
             const std::size_t n =
-                nl ? static_cast<std::size_t>(static_cast<const char *>(nl) - start) + 1 : len - pos;
+                nl ? static_cast<std::size_t>(static_cast<const char *>(nl) - start) + 1
+                   : len - pos;
             line.append(start, n);
             pos += n;
             if (nl) return true;
@@ -65,8 +66,7 @@ void put(const std::string &s) {
     put(s.data(), s.size());
 }
 
-template <typename... Args>
-std::string format(const char *fmt, Args... args) {
+template <typename... Args> std::string format(const char *fmt, Args... args) {
     const int n = std::snprintf(nullptr, 0, fmt, args...);
     std::string s(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
     std::snprintf(s.data(), s.size() + 1, fmt, args...);

@@ -193,9 +193,15 @@ TEST(Hdrpatch, FailedStandardOutputIsAnError) {
         big += "0123456789abcdef 0123456789abcdef\n";
     const output_case cases[] = {
         {"to a file: the control", ">out.txt", {"SCN", "0"}, big, 0},
-        {"a short copy to a full device", ">/dev/full", {"SCN", "0"}, "10 20 30 40 50\nab\n",
+        {"a short copy to a full device",
+         ">/dev/full",
+         {"SCN", "0"},
+         "10 20 30 40 50\nab\n",
          ENOSPC},
-        {"a copy larger than any stream buffer to a full device", ">/dev/full", {"SCN", "0"}, big,
+        {"a copy larger than any stream buffer to a full device",
+         ">/dev/full",
+         {"SCN", "0"},
+         big,
          ENOSPC},
         {"standard output closed", ">&-", {"SCN", "0"}, "10 20 30 40 50\nab\n", EBADF},
         {"the usage error to a full device", ">/dev/full", {"SCN"}, "", ENOSPC},
@@ -216,7 +222,8 @@ TEST(Hdrpatch, FailedStandardOutputIsAnError) {
                         HEADER_10_50 + c.scenario.substr(c.scenario.find('\n') + 1))
                 << c.what;
         } else {
-            EXPECT_EQ(r.err, "error: cannot write to standard output: "s + std::strerror(c.error) + "\n")
+            EXPECT_EQ(r.err,
+                      "error: cannot write to standard output: "s + std::strerror(c.error) + "\n")
                 << c.what;
             EXPECT_EQ(r.status, 1) << c.what;
         }
