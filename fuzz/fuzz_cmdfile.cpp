@@ -4,7 +4,7 @@
 #include "harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    fuzz_begin();
+    fuzz_begin(data, size);
     fuzz_write_fixture("a.out");
     fuzz_write_file("fuzz.cmd", data, size);
     fuzz_run({"a.out", "fuzz.cmd"});

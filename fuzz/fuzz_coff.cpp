@@ -37,7 +37,7 @@ const std::vector<std::vector<std::string>> setups = {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1) return 0;
-    fuzz_begin();
+    fuzz_begin(data, size);
     std::vector<std::string> words = setups[data[0] % setups.size()];
     fuzz_write_file("ranges.cmd", reinterpret_cast<const uint8_t *>(ranges_cmd),
                     std::strlen(ranges_cmd));

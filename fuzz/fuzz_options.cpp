@@ -15,7 +15,7 @@ const char small_cmd[] = "ROMS { R: o = 0x100, l = 0x100, files = { r.x } }\n"
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    fuzz_begin();
+    fuzz_begin(data, size);
     std::vector<std::string> words(1);
     for (std::size_t i = 0; i < size; ++i) {
         const char c = static_cast<char>(data[i]);

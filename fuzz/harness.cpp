@@ -1,4 +1,5 @@
 #include "harness.h"
+#include "guard.h"
 
 #include "cmdfile/lexer.h"
 #include "coff/coff.h"
@@ -12,13 +13,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "support/coffgen.h"
 
@@ -33,13 +37,19 @@ void throw_run_end(int status) {
     throw run_end{status};
 }
 
-std::string scratch;
-std::string home; // the working directory the fuzzer itself uses
-bool in_run;      // between fuzz_begin and fuzz_end
+std::string scratch; // absolute
+std::string home;    // the working directory the fuzzer itself uses
 
 // Output bytes a configuration may ask for in image mode, where every address
 // of every range is written.
 constexpr uint64_t OUTPUT_LIMIT = 1 << 20;
+
+// Addresses from origin to the inclusive end: a length of 0 from origin 0
+// wraps to the end 0xFFFFFFFF, the whole 4 GiB address space, and a count
+// taken from the length field would see 0 there.
+uint64_t range_addresses(const rom_range *r) {
+    return r->end >= r->origin ? uint64_t(r->end) - r->origin + 1 : 0;
+}
 
 bool output_is_small() {
     if (!conv_settings.image) return true;
@@ -47,7 +57,7 @@ bool output_is_small() {
     for (const rom_range *r : rom_ranges) {
         const uint64_t rw = uint64_t(r->romwidth > 0 ? r->romwidth : 1);
         const uint64_t mw = uint64_t(r->memwidth > 0 ? r->memwidth : 1);
-        total += (uint64_t(r->length) + 1) * rw * mw;
+        total += range_addresses(r) * rw * mw;
         if (total > OUTPUT_LIMIT) return false;
     }
     return true;
@@ -59,54 +69,175 @@ void remove_scratch() {
     rmdir(scratch.c_str());
 }
 
+// libFuzzer ends the process with _Exit after a crash, a timeout or too much
+// memory, past every atexit handler, and a timed-out run may have filled the
+// scratch directory. A watcher process that waits for the end of this one
+// removes the directory however this process ends. It leaves the fuzzer's
+// process group and ignores the signals that stop a fuzzing session, so that
+// stopping the session does not stop the cleanup.
+void watch_scratch() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        std::perror("romcast fuzz: scratch watcher");
+        std::abort();
+    }
+    static char sh[] = "/bin/sh", dash_c[] = "-c";
+    static char script[] = "cat; exec rm -rf -- \"$0\"";
+    char *const args[] = {sh, dash_c, script, scratch.data(), nullptr};
+    const pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("romcast fuzz: scratch watcher");
+        std::abort();
+    }
+    if (pid == 0) {
+        // Only async-signal-safe calls until exec: this process may have threads.
+        setpgid(0, 0);
+        signal(SIGINT, SIG_IGN);
+        signal(SIGHUP, SIG_IGN);
+        signal(SIGTERM, SIG_IGN);
+        // Nothing of the fuzzer's output stays open here: whoever reads it
+        // must not wait for the watcher.
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        dup2(fds[0], 0); // the copies stay open across exec, fds[1] closes
+        execv(sh, args);
+        _exit(127);
+    }
+    // The write end stays open until this process ends, whichever way: then
+    // the watcher's read sees the end of its input.
+    close(fds[0]);
+}
+
+// Makes the scratch directory, under TMPDIR when that is set, and everything
+// the runs share; once per process.
+void setup() {
+    if (!scratch.empty()) return;
+    std::error_code ec;
+    const std::string tmpl =
+        (std::filesystem::temp_directory_path(ec) / "romcast-fuzz-XXXXXX").string();
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    char *cwd = getcwd(nullptr, 0);
+    char resolved[PATH_MAX];
+    if (ec || mkdtemp(name.data()) == nullptr || cwd == nullptr ||
+        realpath(name.data(), resolved) == nullptr) {
+        std::perror("romcast fuzz: scratch directory");
+        std::abort();
+    }
+    home = cwd;
+    std::free(cwd);
+    scratch = resolved;
+    watch_scratch();
+    std::atexit(remove_scratch);
+    diag_exit_hook = throw_run_end;
+    // The converter's messages would drown the fuzzer's own report; the
+    // sanitizers write to the descriptor, not through these streams.
+    if (std::getenv("ROMCAST_FUZZ_SHOW") == nullptr) {
+        std::FILE *null = std::fopen("/dev/null", "w");
+        if (null != nullptr) {
+            stdout = null;
+            stderr = null;
+        }
+    }
+}
+
+// libFuzzer opens its artifacts (the input of a crash, timeout or leak) by
+// the name it was given, in the middle of a run, when the working directory is
+// the scratch directory: a relative name would land there and be removed with
+// it. The name becomes absolute from the directory the fuzzer started in, with
+// its directory part resolved, so that it holds no ".." the guard would refuse.
+std::string absolute_artifact_path(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    char resolved[PATH_MAX];
+    if (realpath(dir.c_str(), resolved) != nullptr) {
+        std::string abs = resolved;
+        if (abs != "/") abs += '/';
+        return abs + file;
+    }
+    // A directory that does not exist cannot take the artifact anyway; keep
+    // the name as libFuzzer would have used it.
+    return path;
+}
+
+// Where libFuzzer's flags name the artifact path, or where it writes by default.
+struct artifact_flag {
+    const char *flag;
+    std::string value;
+    bool given = false;
+};
+
 } // namespace
 
-// The targets link with -Wl,--wrap=fopen: during a run a file name from the
-// input may only name a file in the scratch directory, so a run never reads a
-// device or writes outside it. Anything else fails as a file that cannot be
-// opened. The fuzzer's own files (it links the same wrapper) are not limited.
+// The targets link with -Wl,--wrap=fopen: every fopen of the program, and of
+// libFuzzer itself, asks the guard first.
 extern "C" std::FILE *__real_fopen(const char *name, const char *mode);
 extern "C" std::FILE *__wrap_fopen(const char *name, const char *mode) {
-    if (in_run && (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr ||
-                   std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)) {
+    if (!guard_allows(name)) {
         errno = EACCES;
         return nullptr;
     }
     return __real_fopen(name, mode);
 }
 
-void fuzz_begin() {
-    if (!scratch.empty()) {
-        // Something outside the fuzzer may have cleaned /tmp meanwhile: that
-        // is no finding, so make the directory again.
-        if (chdir(scratch.c_str()) != 0 &&
-            (mkdir(scratch.c_str(), 0700) != 0 || chdir(scratch.c_str()) != 0))
-            std::abort();
-        in_run = true;
-        return;
-    }
-    char tmpl[] = "/tmp/romcast-fuzz-XXXXXX";
-    char *cwd = getcwd(nullptr, 0);
-    if (mkdtemp(tmpl) == nullptr || cwd == nullptr) {
-        std::perror("romcast fuzz: scratch directory");
-        std::abort();
-    }
-    home = cwd;
-    std::free(cwd);
-    scratch = tmpl;
-    std::atexit(remove_scratch);
-    diag_exit_hook = throw_run_end;
-    // The converter's messages would drown the fuzzer's own report; the
-    // sanitizers write to the descriptor, not through these streams.
-    if (std::getenv("ROMCAST_FUZZ_SHOW") == nullptr) {
-        std::FILE *null = __real_fopen("/dev/null", "w");
-        if (null != nullptr) {
-            stdout = null;
-            stderr = null;
+// Called by libFuzzer before it reads its flags; it uses the flags as left
+// here. The artifact path is made absolute in them (and given where it was
+// not) and told to the fopen guard.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+    static std::vector<std::string> args;
+    static std::vector<char *> new_argv;
+    artifact_flag prefix{"-artifact_prefix="};
+    artifact_flag exact{"-exact_artifact_path="};
+    for (int i = 0; i < *argc; ++i) {
+        std::string a = (*argv)[i];
+        for (artifact_flag *f : {&prefix, &exact}) {
+            if (a.rfind(f->flag, 0) == 0) {
+                f->value = absolute_artifact_path(a.substr(std::strlen(f->flag)));
+                f->given = true;
+                a = f->flag + f->value;
+            }
         }
+        args.push_back(a);
     }
-    if (chdir(scratch.c_str()) != 0) std::abort();
-    in_run = true;
+    if (!prefix.given) {
+        prefix.value = absolute_artifact_path("");
+        args.push_back(prefix.flag + prefix.value);
+    }
+    for (std::string &a : args)
+        new_argv.push_back(a.data());
+    new_argv.push_back(nullptr);
+    *argc = static_cast<int>(args.size());
+    *argv = new_argv.data();
+    guard_set_artifacts(prefix.value, exact.given ? exact.value : "");
+    setup();
+    return 0;
+}
+
+void fuzz_begin(const uint8_t *data, std::size_t size) {
+    setup();
+    // Something outside the fuzzer may have cleaned the temporary directory
+    // meanwhile: that is no finding, so make the directory again.
+    if (chdir(scratch.c_str()) != 0 &&
+        (mkdir(scratch.c_str(), 0700) != 0 || chdir(scratch.c_str()) != 0))
+        std::abort();
+    guard_begin_run();
+#ifdef ROMCAST_FUZZ_PLANTED_CRASH
+    // Test builds only: a heap overflow on inputs that start with "!!", which
+    // a short run finds at once, to show that findings fail the run and keep
+    // their input.
+    if (size >= 2 && std::memcmp(data, "!!", 2) == 0) {
+        unsigned char *copy = new unsigned char[size];
+        std::memcpy(copy, data, size);
+        volatile unsigned char past_end = copy[size];
+        (void)past_end;
+        delete[] copy;
+    }
+#else
+    (void)data;
+    (void)size;
+#endif
 }
 
 void fuzz_write_file(const char *name, const uint8_t *data, std::size_t size) {
@@ -156,19 +287,20 @@ void fuzz_end() {
     lex_reset();
     string_pool_clear();
 
-    DIR *dir = opendir(".");
-    if (dir == nullptr) return;
     std::vector<std::string> made;
-    while (dirent *e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        made.push_back(name);
+    if (DIR *dir = opendir(".")) {
+        while (dirent *e = readdir(dir)) {
+            std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            made.push_back(name);
+        }
+        closedir(dir);
     }
-    closedir(dir);
     for (const std::string &name : made)
         unlink(name.c_str());
+    // Back home and out of the run whatever happened to the scratch directory.
     if (chdir(home.c_str()) != 0) std::abort();
-    in_run = false;
+    guard_end_run();
 }
 
 void fuzz_write_fixture(const char *name) {

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-// Starts one run: enters the scratch directory (made by the first call, with
-// the end hook and the silenced output streams).
-void fuzz_begin();
+// Starts one run on this input: enters the scratch directory (made once, with
+// the end hook and the silenced output streams) and limits the files the run
+// may open (guard.h).
+void fuzz_begin(const uint8_t *data, std::size_t size);
 
 // Writes bytes to name in the scratch directory.
 void fuzz_write_file(const char *name, const uint8_t *data, std::size_t size);

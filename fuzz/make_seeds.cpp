@@ -135,6 +135,9 @@ void cmdfile_seeds() {
                    "ROMS { R2: o 0xFFFFFFF0 l 0x100 files { } }\n"},
         {"formats", "-m3 --qv_txt -t -x -b -m1 -m2 -i\nROMS { Q: o 0 l 0x100 romwidth 16 }\n"},
         {"comment", "/* open comment\n across lines */ -i /* and\n"},
+        // Origin 0 and length 0 is the whole 4 GiB address space: in image
+        // mode a correct but endless fill, which the harness must skip.
+        {"whole_space", "-image -i\nROMS { ALL: origin = 0, length = 0 }\n"},
         {"long_line", "-o a_very_long_output_name_that_goes_on_and_on_and_on_and_on_and_on_and"
                       "_on_and_on_and_on_and_on_and_on_and_on_and_on_and_on_and_on_and_on_and_on"
                       "_and_on_and_on_and_on_and_on_and_on_and_on_and_on_and_on_and_on_and_on_and"

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+using namespace std::string_literals;
 
 const std::string USAGE = "error: please specify scenario file\n"
                           " hdrpatch <scenario file> <0xoffset>\n";
@@ -20,11 +26,13 @@ struct hdrpatch_case {
     std::optional<std::string> scenario; // none: no file is created
     std::string out;
     int status;
+    bool scenario_is_dir = false; // the name is a directory instead
 };
 
-std::string long_line(std::size_t n, char fill, std::size_t blank_at = std::string::npos) {
+std::string long_line(std::size_t n, char fill, std::size_t blank_at = std::string::npos,
+                      char blank = ' ') {
     std::string s(n, fill);
-    if (blank_at < n) s[blank_at] = ' ';
+    if (blank_at < n) s[blank_at] = blank;
     return s;
 }
 
@@ -107,6 +115,32 @@ const hdrpatch_case cases[] = {
      "error: cannot open input file missing.txt\n",
      1},
     {"empty file", {"SCN", "0"}, "", "error: scenario file scenario.txt is empty\n", 1},
+    {"a directory cannot be opened as a scenario",
+     {"SCN", "0"},
+     std::nullopt,
+     "error: cannot open input file scenario.txt\n",
+     1,
+     true},
+    {"a NUL byte inside a line is copied with the rest of the line",
+     {"SCN", "0"},
+     "1 2 3 4 5\nab\0cd\nef\n"s,
+     "1 2 900000 4 7\n0x00000014\n0x00000000\nab\0cd\nef\n"s,
+     0},
+    {"NUL bytes at the start, the end and alone on a line",
+     {"SCN", "0"},
+     "10 20 30 40 50\n\0x\nx\0\n\0\n\0\0"s,
+     HEADER_10_50 + "\0x\nx\0\n\0\n\0\0"s,
+     0},
+    {"a NUL byte past the 1024th character of a long line",
+     {"SCN", "0"},
+     "10 20 30 40 50\n" + long_line(1500, 'n', 1100, '\0') + "\nnext\n",
+     HEADER_10_50 + long_line(1500, 'n', 1100, '\0') + "\nnext\n",
+     0},
+    {"a NUL byte in the header line ends its words",
+     {"SCN", "0"},
+     "10 20 30\0 40 50\n"s,
+     "error: first line of scenario file scenario.txt must hold five hexadecimal words\n",
+     1},
     {"first line with four words",
      {"SCN", "0"},
      "10 20 30 40\n50\n",
@@ -128,6 +162,9 @@ TEST(Hdrpatch, Table) {
     for (const auto &c : cases) {
         scratch_dir dir;
         if (c.scenario) write_file(dir.file("scenario.txt"), *c.scenario);
+        if (c.scenario_is_dir) {
+            ASSERT_EQ(mkdir(dir.file("scenario.txt").c_str(), 0700), 0);
+        }
         std::vector<std::string> args;
         for (const auto &a : c.args)
             args.push_back(a == "SCN" ? "scenario.txt" : a);
@@ -135,6 +172,61 @@ TEST(Hdrpatch, Table) {
         EXPECT_EQ(r.out, c.out) << c.what;
         EXPECT_EQ(r.err, "") << c.what;
         EXPECT_EQ(r.status, c.status) << c.what;
+    }
+}
+
+// Standard output that cannot take the copy fails the run with the reason on
+// standard error, whether the failure shows while copying or only when the
+// last buffered output is flushed at the end.
+struct output_case {
+    const char *what;
+    std::string redirect; // of standard output, in the shell that starts the program
+    std::vector<std::string> args;
+    std::string scenario;
+    int error; // what the message names; 0: the run succeeds
+};
+
+TEST(Hdrpatch, FailedStandardOutputIsAnError) {
+    if (!file_exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+    std::string big = "10 20 30 40 50\n";
+    while (big.size() < 4 * 1024 * 1024)
+        big += "0123456789abcdef 0123456789abcdef\n";
+    const output_case cases[] = {
+        {"to a file: the control", ">out.txt", {"SCN", "0"}, big, 0},
+        {"a short copy to a full device",
+         ">/dev/full",
+         {"SCN", "0"},
+         "10 20 30 40 50\nab\n",
+         ENOSPC},
+        {"a copy larger than any stream buffer to a full device",
+         ">/dev/full",
+         {"SCN", "0"},
+         big,
+         ENOSPC},
+        {"standard output closed", ">&-", {"SCN", "0"}, "10 20 30 40 50\nab\n", EBADF},
+        {"the usage error to a full device", ">/dev/full", {"SCN"}, "", ENOSPC},
+        {"the open error to a full device", ">/dev/full", {"missing.txt", "0"}, "", ENOSPC},
+    };
+    for (const auto &c : cases) {
+        scratch_dir dir;
+        write_file(dir.file("scenario.txt"), c.scenario);
+        std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" " + c.redirect, HDRPATCH_EXE};
+        for (const auto &a : c.args)
+            args.push_back(a == "SCN" ? "scenario.txt" : a);
+        run_result r = run_program("/bin/sh", args, dir.path);
+        if (c.error == 0) {
+            EXPECT_EQ(r.err, "") << c.what;
+            EXPECT_EQ(r.status, 0) << c.what;
+            // Compared whole but not printed: 4 MiB would drown the report.
+            EXPECT_TRUE(read_file(dir.file("out.txt")) ==
+                        HEADER_10_50 + c.scenario.substr(c.scenario.find('\n') + 1))
+                << c.what;
+        } else {
+            EXPECT_EQ(r.err,
+                      "error: cannot write to standard output: "s + std::strerror(c.error) + "\n")
+                << c.what;
+            EXPECT_EQ(r.status, 1) << c.what;
+        }
     }
 }
 
