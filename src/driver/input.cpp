@@ -123,7 +123,8 @@ void check_output_format() {
 }
 
 void resolve_order() {
-    if (conv_settings.order == 0) conv_settings.order = coff_big_endian ? ORDER_MS : ORDER_LS;
+    if (conv_settings.order == ORDER_NOT_GIVEN)
+        conv_settings.order = coff_big_endian ? ORDER_MS : ORDER_LS;
 }
 
 uint32_t bytes_to_units(uint32_t nbytes, int) {
