@@ -25,10 +25,6 @@ namespace {
 uint16_t f_opthdr;
 bool have_strtab; // a string table with data is in memory (first pool block)
 
-bool is_version_word(uint16_t w) {
-    return w == 0x00C0 || w == 0x00C1 || w == 0x00C2 || w == 0x0099;
-}
-
 // Both section-name errors bypass the message system and end at once.
 [[noreturn]] void section_name_failure(const char *text) {
     std::fputs(text, stderr);
@@ -53,8 +49,28 @@ bool coff_read_at(uint64_t offset, void *buf, std::size_t n) {
     return std::fread(buf, 1, n, coff_file) == n;
 }
 
-bool coff_read_next(void *buf, std::size_t n) {
-    return coff_file && std::fread(buf, 1, n, coff_file) == n;
+bool coff_is_version_word(uint16_t word) {
+    return word == COFF_VERSION_C0 || word == COFF_VERSION_C1 || word == COFF_VERSION_C2 ||
+           word == COFF_TARGET_ID;
+}
+
+bool coff_name_is_offset(const void *name) {
+    static const unsigned char zeros[4] = {};
+    return std::memcmp(name, zeros, 4) == 0;
+}
+
+uint32_t coff_name_offset(const void *name) {
+    uint32_t offset;
+    std::memcpy(&offset, static_cast<const unsigned char *>(name) + 4, 4);
+    return offset;
+}
+
+void coff_copy_name(void *dest, const unsigned char *raw) {
+    std::memcpy(dest, raw, 8);
+    if (coff_name_is_offset(raw)) {
+        const uint32_t offset = coff_get32(raw + 4);
+        std::memcpy(static_cast<unsigned char *>(dest) + 4, &offset, 4);
+    }
 }
 
 uint64_t coff_file_size() {
@@ -77,6 +93,7 @@ void coff_reset() {
     f_opthdr = 0;
     have_strtab = false;
     name_pool_clear();
+    coff_symbol_block_reset();
     coff_load_reset();
 }
 
@@ -86,12 +103,7 @@ int load_coff_file() {
 }
 
 std::string coff_scn_name(const coff_scn &scn) {
-    static const char zeros[4] = {};
-    if (std::memcmp(scn.s_name, zeros, 4) == 0) {
-        uint32_t offset;
-        std::memcpy(&offset, scn.s_name + 4, 4);
-        return name_pool_string(offset);
-    }
+    if (coff_name_is_offset(scn.s_name)) return name_pool_string(coff_name_offset(scn.s_name));
     return std::string(scn.s_name, strnlen(scn.s_name, sizeof scn.s_name));
 }
 
@@ -145,9 +157,7 @@ namespace {
 // Widens one raw section header of either size into its record.
 coff_scn widen_header(const unsigned char *h, bool wide) {
     coff_scn s{};
-    std::memcpy(s.s_name, h, 8);
-    static const char zeros[4] = {};
-    const bool offset_name = std::memcmp(s.s_name, zeros, 4) == 0;
+    coff_copy_name(s.s_name, h);
     // Both layouts share the six address and pointer words at the same offsets.
     s.s_paddr = coff_get32(h + 8);
     s.s_vaddr = coff_get32(h + 12);
@@ -156,10 +166,6 @@ coff_scn widen_header(const unsigned char *h, bool wide) {
     s.s_relptr = coff_get32(h + 24);
     s.s_lnnoptr = coff_get32(h + 28);
     if (wide) {
-        if (offset_name) {
-            uint32_t off = coff_get32(h + 4);
-            std::memcpy(s.s_name + 4, &off, 4);
-        }
         s.s_nreloc = coff_get32(h + 32);
         s.s_nlnno = coff_get32(h + 36);
         s.s_flags = coff_get32(h + 40);
@@ -181,8 +187,7 @@ coff_scn widen_header(const unsigned char *h, bool wide) {
 }
 
 void resolve_section_name(const coff_scn &s) {
-    uint32_t offset;
-    std::memcpy(&offset, s.s_name + 4, 4);
+    const uint32_t offset = coff_name_offset(s.s_name);
     if (!have_strtab) section_name_failure("Error reading COFF file - corrupted section header");
     // Offsets past the table's strings would read outside it.
     if (offset < 4 || offset - 4 >= name_pool_strtab_used())
@@ -200,10 +205,10 @@ int coff_read_headers() {
     }
     coff_swapped = false;
     uint16_t magic = coff_get16(fh);
-    if (!is_version_word(magic)) {
+    if (!coff_is_version_word(magic)) {
         coff_swapped = true;
         magic = coff_get16(fh);
-        if (!is_version_word(magic)) {
+        if (!coff_is_version_word(magic)) {
             coff_swapped = false;
             load_error = LOAD_ERR_MAGIC;
             return 0;
@@ -212,19 +217,20 @@ int coff_read_headers() {
     const uint16_t nscns = coff_get16(fh + 2);
     coff_symptr = coff_get32(fh + 8);
     coff_nsyms = coff_get32(fh + 12);
+    coff_symbol_block_reset();
     f_opthdr = coff_get16(fh + 16);
     const uint16_t flags = coff_get16(fh + 18);
     coff_big_endian = (flags & 0x0200) != 0;
-    if (magic == 0x00C1 || magic == 0x00C2) {
-        if (coff_get16(fh + 20) != 0x0099) {
+    if (magic == COFF_VERSION_C1 || magic == COFF_VERSION_C2) {
+        if (coff_get16(fh + 20) != COFF_TARGET_ID) {
             load_error = LOAD_ERR_MAGIC;
             return 0;
         }
         coff_version = magic;
     } else {
-        coff_version = 0x00C0;
+        coff_version = COFF_VERSION_C0;
     }
-    const int fh_size = coff_version == 0x00C0 ? 20 : 22;
+    const int fh_size = coff_version == COFF_VERSION_C0 ? 20 : 22;
 
     if (f_opthdr == 28) {
         unsigned char opt[28];
@@ -238,7 +244,7 @@ int coff_read_headers() {
     if (!coff_read_strtab()) return 0;
 
     // Section headers; a count the file cannot hold is a read error.
-    const bool wide = coff_version == 0x00C2;
+    const bool wide = coff_version == COFF_VERSION_C2;
     const std::size_t sh_size = wide ? 48 : 40;
     const uint64_t sh_pos = uint64_t(fh_size) + f_opthdr;
     const std::size_t total = sh_size * nscns;
@@ -257,8 +263,7 @@ int coff_read_headers() {
     coff_scns.reserve(nscns);
     for (std::size_t i = 0; i < nscns; ++i) {
         coff_scn s = widen_header(raw.data() + i * sh_size, wide);
-        static const char zeros[4] = {};
-        if (std::memcmp(s.s_name, zeros, 4) == 0) resolve_section_name(s);
+        if (coff_name_is_offset(s.s_name)) resolve_section_name(s);
         coff_scns.push_back(s);
     }
     coff_nscns = nscns;
