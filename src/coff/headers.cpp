@@ -197,24 +197,37 @@ void resolve_section_name(const coff_scn &s) {
 
 } // namespace
 
-int coff_read_headers() {
-    unsigned char fh[22];
-    if (!coff_read_at(0, fh, sizeof fh)) {
-        load_error = LOAD_ERR_READ;
-        return 0;
-    }
+namespace {
+
+// Every failed header step sets the loader code and fails the read.
+bool load_failure(int code) {
+    load_error = code;
+    return false;
+}
+
+// The version word settles the header byte order: the file is swapped when
+// the word only matches with its two bytes exchanged.
+bool settle_byte_order(const unsigned char *fh, uint16_t &magic) {
     coff_swapped = false;
-    uint16_t magic = coff_get16(fh);
-    if (!coff_is_version_word(magic)) {
-        coff_swapped = true;
-        magic = coff_get16(fh);
-        if (!coff_is_version_word(magic)) {
-            coff_swapped = false;
-            load_error = LOAD_ERR_MAGIC;
-            return 0;
-        }
-    }
-    const uint16_t nscns = coff_get16(fh + 2);
+    magic = coff_get16(fh);
+    if (coff_is_version_word(magic)) return true;
+    coff_swapped = true;
+    magic = coff_get16(fh);
+    if (coff_is_version_word(magic)) return true;
+    coff_swapped = false;
+    return load_failure(LOAD_ERR_MAGIC);
+}
+
+// The file header: byte order, layout and where the symbols are. Gives the
+// section count and the header's size.
+bool read_file_header(uint16_t &nscns, int &fh_size) {
+    // 22 bytes whatever the layout: the layout is known only from what is
+    // read, so a file shorter than that fails even in the 20-byte layout.
+    unsigned char fh[22];
+    if (!coff_read_at(0, fh, sizeof fh)) return load_failure(LOAD_ERR_READ);
+    uint16_t magic;
+    if (!settle_byte_order(fh, magic)) return false;
+    nscns = coff_get16(fh + 2);
     coff_symptr = coff_get32(fh + 8);
     coff_nsyms = coff_get32(fh + 12);
     coff_symbol_block_reset();
@@ -222,44 +235,39 @@ int coff_read_headers() {
     const uint16_t flags = coff_get16(fh + 18);
     coff_big_endian = (flags & 0x0200) != 0;
     if (magic == COFF_VERSION_C1 || magic == COFF_VERSION_C2) {
-        if (coff_get16(fh + 20) != COFF_TARGET_ID) {
-            load_error = LOAD_ERR_MAGIC;
-            return 0;
-        }
+        // The two later layouts name their target; only one target is taken.
+        if (coff_get16(fh + 20) != COFF_TARGET_ID) return load_failure(LOAD_ERR_MAGIC);
         coff_version = magic;
     } else {
+        // The target identifier as the first word stands for the oldest layout.
         coff_version = COFF_VERSION_C0;
     }
-    const int fh_size = coff_version == COFF_VERSION_C0 ? 20 : 22;
+    fh_size = coff_version == COFF_VERSION_C0 ? 20 : 22;
+    return true;
+}
 
-    if (f_opthdr == 28) {
-        unsigned char opt[28];
-        if (!coff_read_at(fh_size, opt, sizeof opt)) {
-            load_error = LOAD_ERR_READ;
-            return 0;
-        }
-        coff_entry = coff_get32(opt + 16);
-    }
+// Only the entry point is used. An optional header of any other size is not
+// this one: it is skipped unread and the entry point stays 0.
+bool read_optional_header(int fh_size) {
+    if (f_opthdr != 28) return true;
+    unsigned char opt[28];
+    if (!coff_read_at(fh_size, opt, sizeof opt)) return load_failure(LOAD_ERR_READ);
+    coff_entry = coff_get32(opt + 16);
+    return true;
+}
 
-    if (!coff_read_strtab()) return 0;
-
-    // Section headers; a count the file cannot hold is a read error.
+// The section headers, all in one read, into coff_scns. A count the file
+// cannot hold is a read error, found before allocating for it.
+bool read_section_headers(uint16_t nscns, int fh_size) {
     const bool wide = coff_version == COFF_VERSION_C2;
     const std::size_t sh_size = wide ? 48 : 40;
     const uint64_t sh_pos = uint64_t(fh_size) + f_opthdr;
     const std::size_t total = sh_size * nscns;
     coff_scns.clear();
     coff_nscns = 0;
-    std::vector<unsigned char> raw;
-    if (sh_pos + total > coff_file_size()) {
-        load_error = LOAD_ERR_READ;
-        return 0;
-    }
-    raw.resize(total);
-    if (total > 0 && !coff_read_at(sh_pos, raw.data(), total)) {
-        load_error = LOAD_ERR_READ;
-        return 0;
-    }
+    if (sh_pos + total > coff_file_size()) return load_failure(LOAD_ERR_READ);
+    std::vector<unsigned char> raw(total);
+    if (total > 0 && !coff_read_at(sh_pos, raw.data(), total)) return load_failure(LOAD_ERR_READ);
     coff_scns.reserve(nscns);
     for (std::size_t i = 0; i < nscns; ++i) {
         coff_scn s = widen_header(raw.data() + i * sh_size, wide);
@@ -267,6 +275,18 @@ int coff_read_headers() {
         coff_scns.push_back(s);
     }
     coff_nscns = nscns;
+    return true;
+}
+
+} // namespace
+
+int coff_read_headers() {
+    uint16_t nscns;
+    int fh_size;
+    if (!read_file_header(nscns, fh_size) || !read_optional_header(fh_size)) return 0;
+    // The string table comes first: long section names resolve through it
+    // while the section headers are read.
+    if (!coff_read_strtab() || !read_section_headers(nscns, fh_size)) return 0;
 
     start_conversion();
 
