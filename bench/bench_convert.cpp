@@ -6,6 +6,7 @@
 // the ratios and romcast's peak memory. A plain timing program, not a test:
 //   bench_convert [MiB] [objcopy]
 #include "bench_util.h"
+#include "support/bytes.h"
 #include "support/coffgen.h"
 
 #include <cstdio>

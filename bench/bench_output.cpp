@@ -7,6 +7,7 @@
 #include "driver/settings.h"
 #include "memcfg/memcfg.h"
 #include "output/output.h"
+#include "support/bytes.h"
 
 #include <chrono>
 #include <cstdio>
@@ -40,16 +41,6 @@ double cpu_seconds(const rusage &u) {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 constexpr std::size_t RUN = 64 * 1024; // bytes per out_write_units call
-
-std::vector<unsigned char> make_data(std::size_t n) {
-    std::vector<unsigned char> data(n);
-    uint32_t seed = 12345;
-    for (auto &b : data) {
-        seed = seed * 1103515245u + 12345u;
-        b = static_cast<unsigned char>(seed >> 16);
-    }
-    return data;
-}
 
 // One conversion of `data` through the engine, as the image builder drives it:
 // order each run, then write it.
@@ -113,7 +104,7 @@ int main(int argc, char **argv) {
     fs::path dir = fs::temp_directory_path() / ("bench_output." + std::to_string(getpid()));
     fs::create_directories(dir);
 
-    const std::vector<unsigned char> data = make_data(mib << 20);
+    const std::vector<unsigned char> data = pseudo_random(mib << 20);
     fs::path bin = dir / "data.bin";
     {
         std::FILE *f = std::fopen(bin.c_str(), "wb");

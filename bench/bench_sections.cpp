@@ -4,6 +4,7 @@
 // timing program, not a test:
 //   bench_sections [small] [large]
 #include "bench_util.h"
+#include "support/bytes.h"
 #include "support/coffgen.h"
 
 #include <cstdio>

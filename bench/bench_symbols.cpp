@@ -4,6 +4,7 @@
 // A plain timing program, not a test:
 //   bench_symbols [symbols]
 #include "bench_util.h"
+#include "support/bytes.h"
 #include "support/coffgen.h"
 
 #include "coff/coff.h"

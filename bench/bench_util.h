@@ -90,13 +90,4 @@ inline void write_text(const fs::path &p, const std::string &text) {
     std::fclose(f);
 }
 
-inline std::vector<unsigned char> pseudo_random(std::size_t n, uint32_t seed = 12345) {
-    std::vector<unsigned char> data(n);
-    for (auto &b : data) {
-        seed = seed * 1103515245u + 12345u;
-        b = static_cast<unsigned char>(seed >> 16);
-    }
-    return data;
-}
-
 } // namespace bench

@@ -20,6 +20,18 @@ enum : uint32_t {
     STYP_COPY = 0x10,
 };
 
+// Version words of the three header layouts. The target identifier also
+// stands as a version word, for the oldest layout.
+enum : uint16_t {
+    COFF_VERSION_C0 = 0x00C0,
+    COFF_VERSION_C1 = 0x00C1,
+    COFF_VERSION_C2 = 0x00C2,
+    COFF_TARGET_ID = 0x0099,
+};
+// True for the first word of a COFF file this reader takes, read in the
+// file's header byte order.
+bool coff_is_version_word(uint16_t word);
+
 constexpr uint16_t C_EXT = 2;
 constexpr uint16_t C_EXTREF = 5;
 

@@ -25,10 +25,6 @@ namespace {
 uint16_t f_opthdr;
 bool have_strtab; // a string table with data is in memory (first pool block)
 
-bool is_version_word(uint16_t w) {
-    return w == 0x00C0 || w == 0x00C1 || w == 0x00C2 || w == 0x0099;
-}
-
 // Both section-name errors bypass the message system and end at once.
 [[noreturn]] void section_name_failure(const char *text) {
     std::fputs(text, stderr);
@@ -53,8 +49,28 @@ bool coff_read_at(uint64_t offset, void *buf, std::size_t n) {
     return std::fread(buf, 1, n, coff_file) == n;
 }
 
-bool coff_read_next(void *buf, std::size_t n) {
-    return coff_file && std::fread(buf, 1, n, coff_file) == n;
+bool coff_is_version_word(uint16_t word) {
+    return word == COFF_VERSION_C0 || word == COFF_VERSION_C1 || word == COFF_VERSION_C2 ||
+           word == COFF_TARGET_ID;
+}
+
+bool coff_name_is_offset(const void *name) {
+    static const unsigned char zeros[4] = {};
+    return std::memcmp(name, zeros, 4) == 0;
+}
+
+uint32_t coff_name_offset(const void *name) {
+    uint32_t offset;
+    std::memcpy(&offset, static_cast<const unsigned char *>(name) + 4, 4);
+    return offset;
+}
+
+void coff_copy_name(void *dest, const unsigned char *raw) {
+    std::memcpy(dest, raw, 8);
+    if (coff_name_is_offset(raw)) {
+        const uint32_t offset = coff_get32(raw + 4);
+        std::memcpy(static_cast<unsigned char *>(dest) + 4, &offset, 4);
+    }
 }
 
 uint64_t coff_file_size() {
@@ -77,6 +93,7 @@ void coff_reset() {
     f_opthdr = 0;
     have_strtab = false;
     name_pool_clear();
+    coff_symbol_block_reset();
     coff_load_reset();
 }
 
@@ -86,12 +103,7 @@ int load_coff_file() {
 }
 
 std::string coff_scn_name(const coff_scn &scn) {
-    static const char zeros[4] = {};
-    if (std::memcmp(scn.s_name, zeros, 4) == 0) {
-        uint32_t offset;
-        std::memcpy(&offset, scn.s_name + 4, 4);
-        return name_pool_string(offset);
-    }
+    if (coff_name_is_offset(scn.s_name)) return name_pool_string(coff_name_offset(scn.s_name));
     return std::string(scn.s_name, strnlen(scn.s_name, sizeof scn.s_name));
 }
 
@@ -145,9 +157,7 @@ namespace {
 // Widens one raw section header of either size into its record.
 coff_scn widen_header(const unsigned char *h, bool wide) {
     coff_scn s{};
-    std::memcpy(s.s_name, h, 8);
-    static const char zeros[4] = {};
-    const bool offset_name = std::memcmp(s.s_name, zeros, 4) == 0;
+    coff_copy_name(s.s_name, h);
     // Both layouts share the six address and pointer words at the same offsets.
     s.s_paddr = coff_get32(h + 8);
     s.s_vaddr = coff_get32(h + 12);
@@ -156,10 +166,6 @@ coff_scn widen_header(const unsigned char *h, bool wide) {
     s.s_relptr = coff_get32(h + 24);
     s.s_lnnoptr = coff_get32(h + 28);
     if (wide) {
-        if (offset_name) {
-            uint32_t off = coff_get32(h + 4);
-            std::memcpy(s.s_name + 4, &off, 4);
-        }
         s.s_nreloc = coff_get32(h + 32);
         s.s_nlnno = coff_get32(h + 36);
         s.s_flags = coff_get32(h + 40);
@@ -181,8 +187,7 @@ coff_scn widen_header(const unsigned char *h, bool wide) {
 }
 
 void resolve_section_name(const coff_scn &s) {
-    uint32_t offset;
-    std::memcpy(&offset, s.s_name + 4, 4);
+    const uint32_t offset = coff_name_offset(s.s_name);
     if (!have_strtab) section_name_failure("Error reading COFF file - corrupted section header");
     // Offsets past the table's strings would read outside it.
     if (offset < 4 || offset - 4 >= name_pool_strtab_used())
@@ -192,76 +197,96 @@ void resolve_section_name(const coff_scn &s) {
 
 } // namespace
 
-int coff_read_headers() {
-    unsigned char fh[22];
-    if (!coff_read_at(0, fh, sizeof fh)) {
-        load_error = LOAD_ERR_READ;
-        return 0;
-    }
+namespace {
+
+// Every failed header step sets the loader code and fails the read.
+bool load_failure(int code) {
+    load_error = code;
+    return false;
+}
+
+// The version word settles the header byte order: the file is swapped when
+// the word only matches with its two bytes exchanged.
+bool settle_byte_order(const unsigned char *fh, uint16_t &magic) {
     coff_swapped = false;
-    uint16_t magic = coff_get16(fh);
-    if (!is_version_word(magic)) {
-        coff_swapped = true;
-        magic = coff_get16(fh);
-        if (!is_version_word(magic)) {
-            coff_swapped = false;
-            load_error = LOAD_ERR_MAGIC;
-            return 0;
-        }
-    }
-    const uint16_t nscns = coff_get16(fh + 2);
+    magic = coff_get16(fh);
+    if (coff_is_version_word(magic)) return true;
+    coff_swapped = true;
+    magic = coff_get16(fh);
+    if (coff_is_version_word(magic)) return true;
+    coff_swapped = false;
+    return load_failure(LOAD_ERR_MAGIC);
+}
+
+// The file header: byte order, layout and where the symbols are. Gives the
+// section count and the header's size.
+bool read_file_header(uint16_t &nscns, int &fh_size) {
+    // 22 bytes whatever the layout: the layout is known only from what is
+    // read, so a file shorter than that fails even in the 20-byte layout.
+    unsigned char fh[22];
+    if (!coff_read_at(0, fh, sizeof fh)) return load_failure(LOAD_ERR_READ);
+    uint16_t magic;
+    if (!settle_byte_order(fh, magic)) return false;
+    nscns = coff_get16(fh + 2);
     coff_symptr = coff_get32(fh + 8);
     coff_nsyms = coff_get32(fh + 12);
+    coff_symbol_block_reset();
     f_opthdr = coff_get16(fh + 16);
     const uint16_t flags = coff_get16(fh + 18);
     coff_big_endian = (flags & 0x0200) != 0;
-    if (magic == 0x00C1 || magic == 0x00C2) {
-        if (coff_get16(fh + 20) != 0x0099) {
-            load_error = LOAD_ERR_MAGIC;
-            return 0;
-        }
+    if (magic == COFF_VERSION_C1 || magic == COFF_VERSION_C2) {
+        // The two later layouts name their target; only one target is taken.
+        if (coff_get16(fh + 20) != COFF_TARGET_ID) return load_failure(LOAD_ERR_MAGIC);
         coff_version = magic;
     } else {
-        coff_version = 0x00C0;
+        // The target identifier as the first word stands for the oldest layout.
+        coff_version = COFF_VERSION_C0;
     }
-    const int fh_size = coff_version == 0x00C0 ? 20 : 22;
+    fh_size = coff_version == COFF_VERSION_C0 ? 20 : 22;
+    return true;
+}
 
-    if (f_opthdr == 28) {
-        unsigned char opt[28];
-        if (!coff_read_at(fh_size, opt, sizeof opt)) {
-            load_error = LOAD_ERR_READ;
-            return 0;
-        }
-        coff_entry = coff_get32(opt + 16);
-    }
+// Only the entry point is used. An optional header of any other size is not
+// this one: it is skipped unread and the entry point stays 0.
+bool read_optional_header(int fh_size) {
+    if (f_opthdr != 28) return true;
+    unsigned char opt[28];
+    if (!coff_read_at(fh_size, opt, sizeof opt)) return load_failure(LOAD_ERR_READ);
+    coff_entry = coff_get32(opt + 16);
+    return true;
+}
 
-    if (!coff_read_strtab()) return 0;
-
-    // Section headers; a count the file cannot hold is a read error.
-    const bool wide = coff_version == 0x00C2;
+// The section headers, all in one read, into coff_scns. A count the file
+// cannot hold is a read error, found before allocating for it.
+bool read_section_headers(uint16_t nscns, int fh_size) {
+    const bool wide = coff_version == COFF_VERSION_C2;
     const std::size_t sh_size = wide ? 48 : 40;
     const uint64_t sh_pos = uint64_t(fh_size) + f_opthdr;
     const std::size_t total = sh_size * nscns;
     coff_scns.clear();
     coff_nscns = 0;
-    std::vector<unsigned char> raw;
-    if (sh_pos + total > coff_file_size()) {
-        load_error = LOAD_ERR_READ;
-        return 0;
-    }
-    raw.resize(total);
-    if (total > 0 && !coff_read_at(sh_pos, raw.data(), total)) {
-        load_error = LOAD_ERR_READ;
-        return 0;
-    }
+    if (sh_pos + total > coff_file_size()) return load_failure(LOAD_ERR_READ);
+    std::vector<unsigned char> raw(total);
+    if (total > 0 && !coff_read_at(sh_pos, raw.data(), total)) return load_failure(LOAD_ERR_READ);
     coff_scns.reserve(nscns);
     for (std::size_t i = 0; i < nscns; ++i) {
         coff_scn s = widen_header(raw.data() + i * sh_size, wide);
-        static const char zeros[4] = {};
-        if (std::memcmp(s.s_name, zeros, 4) == 0) resolve_section_name(s);
+        if (coff_name_is_offset(s.s_name)) resolve_section_name(s);
         coff_scns.push_back(s);
     }
     coff_nscns = nscns;
+    return true;
+}
+
+} // namespace
+
+int coff_read_headers() {
+    uint16_t nscns;
+    int fh_size;
+    if (!read_file_header(nscns, fh_size) || !read_optional_header(fh_size)) return 0;
+    // The string table comes first: long section names resolve through it
+    // while the section headers are read.
+    if (!coff_read_strtab() || !read_section_headers(nscns, fh_size)) return 0;
 
     start_conversion();
 

@@ -12,9 +12,20 @@ uint32_t coff_get32(const unsigned char *p);
 
 // Seeks to offset in coff_file and reads exactly n bytes.
 bool coff_read_at(uint64_t offset, void *buf, std::size_t n);
-// Reads exactly n bytes from where the last read ended.
-bool coff_read_next(void *buf, std::size_t n);
 uint64_t coff_file_size();
+
+// Section and symbol names share one 8-byte field: a name whose first four
+// bytes are zero refers to the string table by the offset in bytes 4..7.
+bool coff_name_is_offset(const void *name);
+// The offset of such a name, as coff_copy_name stored it (host order).
+uint32_t coff_name_offset(const void *name);
+// Copies a name field from the file; the offset of a string-table name is
+// stored in host order, so that no reader of the record needs the file's.
+void coff_copy_name(void *dest, const unsigned char *raw);
+
+// The symbol table's bytes are read in large blocks; a new file forgets
+// the block of the last one, and the walk lets its block go when done.
+void coff_symbol_block_reset();
 
 struct pool_free {
     void operator()(char *p) const { std::free(p); }

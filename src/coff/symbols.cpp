@@ -29,22 +29,8 @@ constexpr uint32_t SYMENT_SIZE = 18;
 std::vector<pool_block> name_pool; // oldest first; the newest is at the back
 uint32_t strtab_used;
 
-bool is_offset_name(const unsigned char *name) {
-    return name[0] == 0 && name[1] == 0 && name[2] == 0 && name[3] == 0;
-}
-
-uint32_t name_offset(const coff_syment &e) {
-    uint32_t off;
-    std::memcpy(&off, e.name + 4, 4);
-    return off;
-}
-
 void decode_syment(const unsigned char *raw, coff_syment &e) {
-    std::memcpy(e.name, raw, 8);
-    if (is_offset_name(raw)) {
-        uint32_t off = coff_get32(raw + 4);
-        std::memcpy(e.name + 4, &off, 4);
-    }
+    coff_copy_name(e.name, raw);
     e.n_value = coff_get32(raw + 8);
     e.n_scnum = static_cast<int16_t>(coff_get16(raw + 12));
     e.n_type = coff_get16(raw + 14);
@@ -83,14 +69,14 @@ const char *name_pool_string(uint32_t offset) {
 
 const char *coff_symbol_name(const coff_syment &entry) {
     static char inline_name[9];
-    if (is_offset_name(entry.name)) return name_pool_string(name_offset(entry));
+    if (coff_name_is_offset(entry.name)) return name_pool_string(coff_name_offset(entry.name));
     std::memcpy(inline_name, entry.name, 8);
     inline_name[8] = '\0';
     return inline_name;
 }
 
 const char *coff_intern_name(coff_syment &entry) {
-    if (is_offset_name(entry.name)) return name_pool_string(name_offset(entry));
+    if (coff_name_is_offset(entry.name)) return name_pool_string(coff_name_offset(entry.name));
     if (name_pool.empty() || name_pool.back().capacity - name_pool.back().used < 9) {
         uint32_t base = name_pool.empty() ? 4 : name_pool.back().base + name_pool.back().capacity;
         pool_bytes bytes(static_cast<char *>(chk_malloc(POOL_BLOCK_SIZE)));
@@ -112,63 +98,58 @@ const char *coff_intern_name(coff_syment &entry) {
     return copy;
 }
 
+namespace {
+
+// The symbol table is read a block at a time (never past the end of the
+// file) instead of with a seek and a read for every entry: the walk reads
+// every entry, and a large table holds hundreds of thousands.
+struct symbol_block {
+    static constexpr uint64_t SIZE = 7282 * SYMENT_SIZE; // about 128 KiB of whole entries
+
+    bool sized = false; // file_size is known
+    uint64_t file_size = 0;
+    uint64_t start = 0; // file offset of bytes[0]
+    std::vector<unsigned char> bytes;
+};
+
+symbol_block block;
+
+// One entry's bytes at file offset pos, or null when the file ends first.
+const unsigned char *entry_bytes_at(uint64_t pos) {
+    if (pos >= block.start && pos - block.start + SYMENT_SIZE <= block.bytes.size())
+        return block.bytes.data() + (pos - block.start);
+    if (!block.sized) {
+        block.file_size = coff_file_size();
+        block.sized = true;
+    }
+    if (pos > block.file_size || block.file_size - pos < SYMENT_SIZE) return nullptr;
+    block.bytes.resize(std::min(symbol_block::SIZE, block.file_size - pos));
+    block.start = pos;
+    if (!coff_read_at(pos, block.bytes.data(), block.bytes.size())) {
+        block.bytes.clear();
+        return nullptr;
+    }
+    return block.bytes.data();
+}
+
+} // namespace
+
+void coff_symbol_block_reset() {
+    block = symbol_block{};
+}
+
 long coff_read_symbol(uint32_t index, coff_syment &entry, coff_syment &aux) {
-    unsigned char raw[2 * SYMENT_SIZE];
     const uint64_t pos = uint64_t(coff_symptr) + uint64_t(SYMENT_SIZE) * index;
-    if (!coff_read_at(pos, raw, SYMENT_SIZE)) return -1;
+    const unsigned char *raw = entry_bytes_at(pos);
+    if (!raw) return -1;
     decode_syment(raw, entry);
     if (entry.n_numaux != 0) {
-        if (!coff_read_next(raw + SYMENT_SIZE, SYMENT_SIZE)) return -1;
-        decode_syment(raw + SYMENT_SIZE, aux);
+        raw = entry_bytes_at(pos + SYMENT_SIZE);
+        if (!raw) return -1;
+        decode_syment(raw, aux);
     }
     return long(index) + 1 + entry.n_numaux;
 }
-
-namespace {
-
-// The walk's reader: the same entries and failures as coff_read_symbol, but
-// the table is read a block at a time (never past the end of the file)
-// instead of with a seek and a read for every entry.
-class symbol_reader {
-  public:
-    symbol_reader() : file_size(coff_file_size()) {}
-
-    long read(uint32_t index, coff_syment &entry, coff_syment &aux) {
-        const uint64_t pos = uint64_t(coff_symptr) + uint64_t(SYMENT_SIZE) * index;
-        const unsigned char *raw = bytes_at(pos);
-        if (!raw) return -1;
-        decode_syment(raw, entry);
-        if (entry.n_numaux != 0) {
-            raw = bytes_at(pos + SYMENT_SIZE);
-            if (!raw) return -1;
-            decode_syment(raw, aux);
-        }
-        return long(index) + 1 + entry.n_numaux;
-    }
-
-  private:
-    static constexpr uint64_t BLOCK = 7282 * SYMENT_SIZE; // about 128 KiB of whole entries
-
-    uint64_t file_size;
-    uint64_t start = 0; // file offset of block[0]
-    std::vector<unsigned char> block;
-
-    // One entry's bytes at file offset pos, or null when the file ends first.
-    const unsigned char *bytes_at(uint64_t pos) {
-        if (pos >= start && pos - start + SYMENT_SIZE <= block.size())
-            return block.data() + (pos - start);
-        if (pos > file_size || file_size - pos < SYMENT_SIZE) return nullptr;
-        block.resize(std::min(BLOCK, file_size - pos));
-        start = pos;
-        if (!coff_read_at(pos, block.data(), block.size())) {
-            block.clear();
-            return nullptr;
-        }
-        return block.data();
-    }
-};
-
-} // namespace
 
 int coff_read_symbols() {
     // Even without symbols the entry point is settled (the COFF entry point,
@@ -177,12 +158,12 @@ int coff_read_symbols() {
         sym_resolve_settings();
         return 1;
     }
-    symbol_reader reader;
     uint64_t index = 0;
     while (index < coff_nsyms) {
         coff_syment entry{}, aux{};
-        long next = reader.read(static_cast<uint32_t>(index), entry, aux);
+        long next = coff_read_symbol(static_cast<uint32_t>(index), entry, aux);
         if (next < 0) {
+            coff_symbol_block_reset();
             load_error = LOAD_ERR_SYMBOLS;
             return 0;
         }
@@ -193,6 +174,7 @@ int coff_read_symbols() {
                         entry.n_sclass);
         index = uint64_t(next);
     }
+    coff_symbol_block_reset();
     sym_resolve_settings();
     if (conv_settings.map_file) map_write_header();
     return 1;

@@ -32,8 +32,10 @@ void add_out_name(const char *name);
 extern uint32_t opt_value_number;
 extern const char *opt_value_word;
 bool opt_word(bool from_cmdfile);
-// Returns 1 for a number, 2 for a name, 0 for neither.
-int opt_token(bool from_cmdfile);
+// What opt_token read: a number (in opt_value_number), a name (in
+// opt_value_word), or neither.
+enum opt_kind { OPT_NEITHER = 0, OPT_NUMBER = 1, OPT_NAME = 2 };
+opt_kind opt_token(bool from_cmdfile);
 bool opt_number(bool from_cmdfile, const char *option_word);
 
 // --- input files and conversion start ---

@@ -27,10 +27,6 @@ namespace {
 std::string cmd_name_text; // owns the text cmd_name points to
 bool format_checked;
 
-bool is_version_byte(unsigned char b) {
-    return b == 0x99 || b == 0xC0 || b == 0xC1 || b == 0xC2;
-}
-
 } // namespace
 
 void input_reset() {
@@ -59,8 +55,9 @@ void add_input_file(const char *name) {
     if (std::fread(b, 1, 2, f) != 2)
         diag_message(MSG_FATAL, "cannot read input file %s", work.c_str());
 
-    const bool is_coff =
-        (b[1] == 0 && is_version_byte(b[0])) || (b[0] == 0 && is_version_byte(b[1]));
+    // The reader's own version-word test, in either header byte order.
+    const bool is_coff = coff_is_version_word(static_cast<uint16_t>(b[0] | b[1] << 8)) ||
+                         coff_is_version_word(static_cast<uint16_t>(b[1] | b[0] << 8));
     if (is_coff) {
         if (coff_file) {
             diag_message(MSG_WARNING, "multiple COFF files: %s ignored", work.c_str());
@@ -123,7 +120,8 @@ void check_output_format() {
 }
 
 void resolve_order() {
-    if (conv_settings.order == 0) conv_settings.order = coff_big_endian ? ORDER_MS : ORDER_LS;
+    if (conv_settings.order == ORDER_NOT_GIVEN)
+        conv_settings.order = coff_big_endian ? ORDER_MS : ORDER_LS;
 }
 
 uint32_t bytes_to_units(uint32_t nbytes, int) {

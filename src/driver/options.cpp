@@ -52,12 +52,12 @@ void set_format(int format) {
 
 void option_entry(bool from_cmdfile) {
     switch (opt_token(from_cmdfile)) {
-    case 1:
+    case OPT_NUMBER:
         conv_settings.entry_point = opt_value_number;
         conv_settings.has_entry_symbol = false;
         conv_settings.entry_symbol.clear();
         break;
-    case 2:
+    case OPT_NAME:
         conv_settings.entry_symbol = opt_value_word;
         conv_settings.has_entry_symbol = true;
         conv_settings.entry_point = ALL_ONES;
@@ -143,10 +143,10 @@ void option_order(bool from_cmdfile) {
 
 void option_bootorg(bool from_cmdfile) {
     switch (opt_token(from_cmdfile)) {
-    case 1:
+    case OPT_NUMBER:
         conv_settings.bootorg = opt_value_number;
         break;
-    case 2:
+    case OPT_NAME:
         diag_message(MSG_WARNING, "illegal -bootorg value (ignored)");
         break;
     default:
@@ -162,116 +162,112 @@ void option_bootsection(bool from_cmdfile, const char *word) {
     if (opt_number(from_cmdfile, word)) conv_settings.bootsection_addr = opt_value_number;
 }
 
-// Options of one character, tested before every other form.
-bool parse_letter_option(char letter, bool from_cmdfile) {
-    switch (letter) {
-    case 'a':
-        set_format(8);
-        return true;
-    case 'b':
-        set_format(10);
-        conv_settings.romwidth = 1;
-        conv_settings.memwidth = 1;
-        return true;
-    case 'e':
-        option_entry(from_cmdfile);
-        return true;
-    case 'h':
-        print_usage(true);
-    case 'i':
-        set_format(1);
-        return true;
-    case 'm':
-        set_format(2);
-        return true;
-    case 'o':
-        if (opt_word(from_cmdfile))
-            add_out_name(opt_value_word);
-        else
-            diag_message(MSG_WARNING, "no name on -o (ignored)");
-        return true;
-    case 'q':
-        conv_settings.quiet = 1;
-        return true;
-    case 't':
-        set_format(6);
-        return true;
-    case 'x':
-        set_format(7);
-        return true;
-    default:
-        return false;
-    }
+void option_fill(bool from_cmdfile, const char *word) {
+    if (opt_number(from_cmdfile, word)) conv_settings.fill = opt_value_number;
 }
 
-// Whole-word options; word is the option as typed, for messages.
-bool parse_word_option(const std::string &opt, const char *word, bool from_cmdfile) {
-    if (opt == "qq") {
-        conv_settings.quiet = 2;
-    } else if (opt == "-toolversion") {
-        print_tool_version();
-    } else if (opt == "m1") {
-        set_format(3);
-    } else if (opt == "m2") {
-        set_format(4);
-    } else if (opt == "m3") {
-        set_format(5);
-    } else if (opt == "-qv_txt") {
-        set_format(11);
-        conv_settings.romwidth = 1;
-        conv_settings.memwidth = 1;
-    } else if (opt == "image") {
-        conv_settings.image = true;
-    } else if (opt == "linkerfill") {
-        conv_settings.linkerfill = true;
-    } else if (opt == "zero" || opt == "z") {
-        conv_settings.zero = true;
-    } else if (opt == "byte") {
-        conv_settings.byte_mode = true;
-    } else if (opt == "boot") {
-        conv_settings.boot = true;
-    } else if (opt == "exclude") {
-        if (opt_word(from_cmdfile))
-            exclude_add(opt_value_word);
-        else
-            diag_message(MSG_WARNING, "exclude section not specified");
-    } else if (opt == "bootsection") {
-        option_bootsection(from_cmdfile, word);
-    } else if (opt == "fill" || opt == "f") {
-        if (opt_number(from_cmdfile, word)) conv_settings.fill = opt_value_number;
-    } else if (opt == "romwidth") {
-        option_romwidth(from_cmdfile, word);
-    } else if (opt == "memwidth") {
-        option_memwidth(from_cmdfile, word);
-    } else if (opt == "datawidth") {
-        option_datawidth(from_cmdfile, word);
-    } else if (opt == "olength") {
-        option_olength(from_cmdfile, word);
-    } else if (opt == "order") {
-        option_order(from_cmdfile);
-    } else if (opt == "bootorg") {
-        option_bootorg(from_cmdfile);
-    } else {
-        return false;
-    }
-    return true;
+void option_zero(bool, const char *) {
+    conv_settings.zero = true;
+}
+
+// The formats whose options also fix both widths at 8 bits: their records
+// carry bytes, not words.
+void set_byte_format(int format) {
+    set_format(format);
+    conv_settings.romwidth = 1;
+    conv_settings.memwidth = 1;
+}
+
+// One row of the option table: the option as typed after its '-' (lowered),
+// and what it does. A handler reads its own value, from the command line or
+// from the command file the option came from; word is the option as typed,
+// for messages.
+struct option_row {
+    const char *name;
+    void (*apply)(bool from_cmdfile, const char *word);
+};
+
+const option_row option_table[] = {
+    // Formats.
+    {"a", [](bool, const char *) { set_format(FMT_ASCII_HEX); }},
+    {"b", [](bool, const char *) { set_byte_format(FMT_BINARY); }},
+    {"i", [](bool, const char *) { set_format(FMT_INTEL); }},
+    {"m", [](bool, const char *) { set_format(FMT_MOTOROLA); }},
+    {"m1", [](bool, const char *) { set_format(FMT_MOTOROLA_S1); }},
+    {"m2", [](bool, const char *) { set_format(FMT_MOTOROLA_S2); }},
+    {"m3", [](bool, const char *) { set_format(FMT_MOTOROLA_S3); }},
+    {"t", [](bool, const char *) { set_format(FMT_QV_TAGGED); }},
+    {"x", [](bool, const char *) { set_format(FMT_TEKTRONIX); }},
+    {"-qv_txt", [](bool, const char *) { set_byte_format(FMT_QV_TXT); }},
+    // Messages, help and version.
+    {"h", [](bool, const char *) { print_usage(true); }},
+    {"q", [](bool, const char *) { conv_settings.quiet = 1; }},
+    {"qq", [](bool, const char *) { conv_settings.quiet = 2; }},
+    {"-toolversion", [](bool, const char *) { print_tool_version(); }},
+    // Output and map files.
+    {"o",
+     [](bool from_cmdfile, const char *) {
+         if (opt_word(from_cmdfile))
+             add_out_name(opt_value_word);
+         else
+             diag_message(MSG_WARNING, "no name on -o (ignored)");
+     }},
+    {"map", [](bool from_cmdfile, const char *) { option_map(from_cmdfile); }},
+    // What is converted and how the image is filled.
+    {"e", [](bool from_cmdfile, const char *) { option_entry(from_cmdfile); }},
+    {"image", [](bool, const char *) { conv_settings.image = true; }},
+    {"linkerfill", [](bool, const char *) { conv_settings.linkerfill = true; }},
+    {"zero", option_zero},
+    {"z", option_zero},
+    {"byte", [](bool, const char *) { conv_settings.byte_mode = true; }},
+    {"exclude",
+     [](bool from_cmdfile, const char *) {
+         if (opt_word(from_cmdfile))
+             exclude_add(opt_value_word);
+         else
+             diag_message(MSG_WARNING, "exclude section not specified");
+     }},
+    {"fill", option_fill},
+    {"f", option_fill},
+    // Widths, order and record length.
+    {"romwidth", option_romwidth},
+    {"memwidth", option_memwidth},
+    {"datawidth", option_datawidth},
+    {"order", [](bool from_cmdfile, const char *) { option_order(from_cmdfile); }},
+    {"olength", option_olength},
+    // Boot table.
+    {"boot", [](bool, const char *) { conv_settings.boot = true; }},
+    {"bootorg", [](bool from_cmdfile, const char *) { option_bootorg(from_cmdfile); }},
+    {"bootpage",
+     [](bool from_cmdfile, const char *word) {
+         if (opt_number(from_cmdfile, word))
+             conv_settings.bootpage = static_cast<int32_t>(opt_value_number);
+     }},
+    {"bootsection", option_bootsection},
+};
+
+const option_row *find_option(const std::string &opt) {
+    for (const option_row &row : option_table)
+        if (opt == row.name) return &row;
+    return nullptr;
 }
 
 // Words written with two dashes on the command line (one after the '-' that
-// the caller strips).
+// the caller strips). Only the letter after the dashes counts: --binary,
+// --b and --bytes are the same option.
 bool parse_dash_option(const std::string &opt) {
     if (opt == "-help") print_usage(true);
     switch (opt[1]) {
     case 'b':
-        set_format(9);
+        set_format(FMT_GENERIC);
         if (!conv_settings.romwidth_given) conv_settings.romwidth = 1;
         return true;
     case 'w':
-        set_format(9);
+        set_format(FMT_GENERIC);
         if (!conv_settings.romwidth_given) conv_settings.romwidth = 2;
         return true;
     case 'd':
-        set_format(0);
+        set_format(FMT_DEBUG);
         return true;
     case 'v':
         ++conv_settings.verbose;
@@ -308,20 +304,14 @@ void parse_option(const char *word, bool from_cmdfile) {
     static const char bootstrap_prefix[] = "bootstrap=";
     const std::size_t bootstrap_len = sizeof bootstrap_prefix - 1;
     std::string opt = lowered(word);
-    if (opt.size() == 1 && parse_letter_option(opt[0], from_cmdfile)) return;
-    if (parse_word_option(opt, word, from_cmdfile)) return;
+    if (const option_row *row = find_option(opt)) {
+        row->apply(from_cmdfile, word);
+        return;
+    }
+    // The section name keeps the case it was typed in.
     if (opt.compare(0, bootstrap_len, bootstrap_prefix) == 0) {
         conv_settings.bootstrap_section = word + bootstrap_len;
         conv_settings.has_bootstrap_section = true;
-        return;
-    }
-    if (opt == "map") {
-        option_map(from_cmdfile);
-        return;
-    }
-    if (opt == "bootpage") {
-        if (opt_number(from_cmdfile, word))
-            conv_settings.bootpage = static_cast<int32_t>(opt_value_number);
         return;
     }
     if (!opt.empty() && opt[0] == '-' && parse_dash_option(opt)) return;
@@ -340,7 +330,7 @@ bool opt_word(bool from_cmdfile) {
     return found;
 }
 
-int opt_token(bool from_cmdfile) {
+opt_kind opt_token(bool from_cmdfile) {
     int token;
     if (from_cmdfile) {
         token = lex_token();
@@ -350,17 +340,17 @@ int opt_token(bool from_cmdfile) {
     }
     if (token == NUMBER) {
         opt_value_number = lex_value.number;
-        return 1;
+        return OPT_NUMBER;
     }
     if (token == NAME) {
         opt_value_word = lex_value.text;
-        return 2;
+        return OPT_NAME;
     }
-    return 0;
+    return OPT_NEITHER;
 }
 
 bool opt_number(bool from_cmdfile, const char *option_word) {
-    if (opt_token(from_cmdfile) == 1) return true;
+    if (opt_token(from_cmdfile) == OPT_NUMBER) return true;
     diag_message(MSG_WARNING, "invalid value for -%s option (ignored)", option_word);
     return false;
 }

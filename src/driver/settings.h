@@ -1,6 +1,8 @@
 // The global conversion settings and the run-wide state they start with.
 #pragma once
 
+#include "output/output.h" // FMT_*: the format is an index into out_formats
+
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -9,13 +11,16 @@
 // Not given: addresses and values.
 constexpr uint32_t ALL_ONES = 0xFFFFFFFFu;
 
+// Which end of a memory word goes to the first ROM lane (-order).
+enum { ORDER_NOT_GIVEN = 0, ORDER_LS = 1, ORDER_MS = 2 };
+
 struct conv_settings_t {
-    int format = 7;              // index into out_formats
+    int format = FMT_TEKTRONIX;  // index into out_formats
     int romwidth = 1;            // bytes
     bool romwidth_given = false;
     int memwidth = 4;            // bytes
     int datawidth = 1;           // bytes
-    int order = 0;               // 0 not given, 1 LS, 2 MS
+    int order = ORDER_NOT_GIVEN; // settled from the COFF file when not given
     bool image = false;
     bool linkerfill = false;
     bool zero = false;
@@ -40,8 +45,6 @@ struct conv_settings_t {
     std::deque<std::string> out_names;
     int boot_align = 4;
 };
-
-enum { ORDER_LS = 1, ORDER_MS = 2 };
 
 extern conv_settings_t conv_settings;
 

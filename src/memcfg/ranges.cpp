@@ -124,6 +124,7 @@ void memcfg_reset() {
     cur_page = 0;
     range_store.clear();
     sect_specs.clear();
+    spec_names.clear();
     cur_sect = nullptr;
     spec_store.clear();
 }

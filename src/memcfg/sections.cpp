@@ -56,37 +56,17 @@ void sect_set_datawidth(int32_t bits) {
                      cur_sect->name.c_str());
 }
 
-namespace {
-
-// Names of the entries in sect_specs, so that the duplicate test does not
-// compare with every entry. Rebuilt whenever the list has changed other than
-// through sect_finish.
+// The names of the entries in sect_specs, so that the duplicate test does not
+// compare with every entry. sect_finish is the only way into the list and
+// memcfg_reset the only way out, so the two keep it beside the list.
 std::unordered_set<std::string> spec_names;
-std::size_t names_indexed;
-const sect_spec *last_indexed;
-
-bool name_taken(const std::string &name) {
-    if (names_indexed != sect_specs.size() ||
-        (names_indexed != 0 && sect_specs.back() != last_indexed)) {
-        spec_names.clear();
-        for (const sect_spec *s : sect_specs)
-            spec_names.insert(s->name);
-        names_indexed = sect_specs.size();
-        last_indexed = sect_specs.empty() ? nullptr : sect_specs.back();
-    }
-    return spec_names.count(name) != 0;
-}
-
-} // namespace
 
 void sect_finish() {
     if (!cur_sect) return;
-    if (name_taken(cur_sect->name)) {
+    if (spec_names.count(cur_sect->name) != 0) {
         diag_message(MSG_WARNING, "duplicate section name '%s' (ignored)", cur_sect->name.c_str());
         return;
     }
     sect_specs.push_back(cur_sect);
     spec_names.insert(cur_sect->name);
-    names_indexed = sect_specs.size();
-    last_indexed = cur_sect;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "coff/coff.h"
+#include "support/bytes.h"
 #include "support/coffgen.h"
 #include "support/run.h"
 
@@ -13,13 +14,6 @@
 #include <vector>
 
 using bytes_t = std::vector<unsigned char>;
-
-inline bytes_t counting(std::size_t n, unsigned char first) {
-    bytes_t out(n);
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = static_cast<unsigned char>(first + i);
-    return out;
-}
 
 inline std::string text(const bytes_t &b) {
     return std::string(b.begin(), b.end());

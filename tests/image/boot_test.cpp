@@ -1,6 +1,7 @@
 // The boot table: entry point, records, padding and terminators as they land
 // in the image.
 #include "fixture.h"
+#include "support/bytes.h"
 
 namespace {
 
@@ -15,13 +16,6 @@ bytes_t cat(std::initializer_list<bytes_t> parts) {
     bytes_t out;
     for (const bytes_t &p : parts)
         out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-bytes_t counting(std::size_t n, unsigned char first) {
-    bytes_t out(n);
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = uint8_t(first + i);
     return out;
 }
 

@@ -116,24 +116,26 @@ void check_rows(const std::vector<option_case> &rows,
 
 TEST_F(options_test, options_without_value) {
     const std::vector<option_case> rows = {
-        {{"-a"}, [](conv_settings_t &s) { s.format = 8; }, ""},
-        {{"-b"}, [](conv_settings_t &s) { s.format = 10, s.romwidth = 1, s.memwidth = 1; }, ""},
-        {{"-i"}, [](conv_settings_t &s) { s.format = 1; }, ""},
-        {{"-m"}, [](conv_settings_t &s) { s.format = 2; }, ""},
-        {{"-m1"}, [](conv_settings_t &s) { s.format = 3; }, ""},
-        {{"-m2"}, [](conv_settings_t &s) { s.format = 4; }, ""},
-        {{"-m3"}, [](conv_settings_t &s) { s.format = 5; }, ""},
-        {{"-t"}, [](conv_settings_t &s) { s.format = 6; }, ""},
-        {{"-a", "-x"}, [](conv_settings_t &s) { s.format = 7; }, ""},
-        {{"--qv_txt"},
-         [](conv_settings_t &s) { s.format = 11, s.romwidth = 1, s.memwidth = 1; },
+        {{"-a"}, [](conv_settings_t &s) { s.format = FMT_ASCII_HEX; }, ""},
+        {{"-b"},
+         [](conv_settings_t &s) { s.format = FMT_BINARY, s.romwidth = 1, s.memwidth = 1; },
          ""},
-        {{"--b"}, [](conv_settings_t &s) { s.format = 9, s.romwidth = 1; }, ""},
-        {{"--binary"}, [](conv_settings_t &s) { s.format = 9, s.romwidth = 1; }, ""},
-        {{"--w"}, [](conv_settings_t &s) { s.format = 9, s.romwidth = 2; }, ""},
-        {{"--word"}, [](conv_settings_t &s) { s.format = 9, s.romwidth = 2; }, ""},
-        {{"--d"}, [](conv_settings_t &s) { s.format = 0; }, ""},
-        {{"--dump"}, [](conv_settings_t &s) { s.format = 0; }, ""},
+        {{"-i"}, [](conv_settings_t &s) { s.format = FMT_INTEL; }, ""},
+        {{"-m"}, [](conv_settings_t &s) { s.format = FMT_MOTOROLA; }, ""},
+        {{"-m1"}, [](conv_settings_t &s) { s.format = FMT_MOTOROLA_S1; }, ""},
+        {{"-m2"}, [](conv_settings_t &s) { s.format = FMT_MOTOROLA_S2; }, ""},
+        {{"-m3"}, [](conv_settings_t &s) { s.format = FMT_MOTOROLA_S3; }, ""},
+        {{"-t"}, [](conv_settings_t &s) { s.format = FMT_QV_TAGGED; }, ""},
+        {{"-a", "-x"}, [](conv_settings_t &s) { s.format = FMT_TEKTRONIX; }, ""},
+        {{"--qv_txt"},
+         [](conv_settings_t &s) { s.format = FMT_QV_TXT, s.romwidth = 1, s.memwidth = 1; },
+         ""},
+        {{"--b"}, [](conv_settings_t &s) { s.format = FMT_GENERIC, s.romwidth = 1; }, ""},
+        {{"--binary"}, [](conv_settings_t &s) { s.format = FMT_GENERIC, s.romwidth = 1; }, ""},
+        {{"--w"}, [](conv_settings_t &s) { s.format = FMT_GENERIC, s.romwidth = 2; }, ""},
+        {{"--word"}, [](conv_settings_t &s) { s.format = FMT_GENERIC, s.romwidth = 2; }, ""},
+        {{"--d"}, [](conv_settings_t &s) { s.format = FMT_DEBUG; }, ""},
+        {{"--dump"}, [](conv_settings_t &s) { s.format = FMT_DEBUG; }, ""},
         {{"--v"}, [](conv_settings_t &s) { s.verbose = 1; }, ""},
         {{"--verbose", "--v"}, [](conv_settings_t &s) { s.verbose = 2; }, ""},
         {{"--s", "--sym", "--s"}, [](conv_settings_t &s) { s.symtrace = 3; }, ""},
@@ -154,10 +156,10 @@ TEST_F(options_test, option_words_are_case_insensitive_values_keep_their_case) {
         {{"-ROMWIDTH", "16"},
          [](conv_settings_t &s) { s.romwidth = 2, s.romwidth_given = true; },
          ""},
-        {{"-I"}, [](conv_settings_t &s) { s.format = 1; }, ""},
-        {{"-M3"}, [](conv_settings_t &s) { s.format = 5; }, ""},
+        {{"-I"}, [](conv_settings_t &s) { s.format = FMT_INTEL; }, ""},
+        {{"-M3"}, [](conv_settings_t &s) { s.format = FMT_MOTOROLA_S3; }, ""},
         {{"--QV_TXT"},
-         [](conv_settings_t &s) { s.format = 11, s.romwidth = 1, s.memwidth = 1; },
+         [](conv_settings_t &s) { s.format = FMT_QV_TXT, s.romwidth = 1, s.memwidth = 1; },
          ""},
         {{"-ImAgE", "-QQ"}, [](conv_settings_t &s) { s.image = true, s.quiet = 2; }, ""},
         {{"-E", "Start"},
@@ -342,18 +344,22 @@ TEST_F(options_test, widths_and_formats_combine_in_order) {
     const std::vector<option_case> rows = {
         {{"-b", "-romwidth", "16"},
          [](conv_settings_t &s) {
-             s.format = 10, s.romwidth = 2, s.romwidth_given = true, s.memwidth = 1;
+             s.format = FMT_BINARY, s.romwidth = 2, s.romwidth_given = true, s.memwidth = 1;
          },
          ""},
         {{"-romwidth", "16", "--b"},
-         [](conv_settings_t &s) { s.format = 9, s.romwidth = 2, s.romwidth_given = true; },
+         [](conv_settings_t &s) {
+             s.format = FMT_GENERIC, s.romwidth = 2, s.romwidth_given = true;
+         },
          ""},
         {{"-romwidth", "8", "--w"},
-         [](conv_settings_t &s) { s.format = 9, s.romwidth = 1, s.romwidth_given = true; },
+         [](conv_settings_t &s) {
+             s.format = FMT_GENERIC, s.romwidth = 1, s.romwidth_given = true;
+         },
          ""},
         {{"-romwidth", "16", "-b"},
          [](conv_settings_t &s) {
-             s.format = 10, s.romwidth = 1, s.romwidth_given = true, s.memwidth = 1;
+             s.format = FMT_BINARY, s.romwidth = 1, s.romwidth_given = true, s.memwidth = 1;
          },
          ""},
     };

@@ -41,38 +41,38 @@ TEST_F(FormatTest, TektronixWorkedExampleAndTerminationRecord) {
 TEST_F(FormatTest, TektronixRecordsHold32BytesAndEndWithTheEntryPoint) {
     use(FMT_TEKTRONIX, 1, 1);
     coff_entry = 0x1234ABCD;
-    put(0x80000000, seq(40));
+    put(0x80000000, counting(40));
     auto files = finish();
     EXPECT_EQ(files[0],
               "%4E628880000000000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F\n"
               "%1E6538800000202021222324252627\n"
               "%0E85681234ABCD\n");
-    expect_reads_back(path(0), FMT_TEKTRONIX, image_at(0x80000000, seq(40)));
+    expect_reads_back(path(0), FMT_TEKTRONIX, image_at(0x80000000, counting(40)));
 }
 
 // ---- Intel ---------------------------------------------------------------
 
 TEST_F(FormatTest, IntelAcrossA64KiBBoundary) {
     use(FMT_INTEL, 1, 1);
-    put(0x1FFF0, seq(32, 0xA0));
+    put(0x1FFF0, counting(32, 0xA0));
     auto files = finish();
     EXPECT_EQ(files[0], ":020000040001F9\n"
                         ":10FFF000A0A1A2A3A4A5A6A7A8A9AAABACADAEAF89\n"
                         ":020000040002F8\n"
                         ":10000000B0B1B2B3B4B5B6B7B8B9BABBBCBDBEBF78\n"
                         ":00000001FF\n");
-    expect_reads_back(path(0), FMT_INTEL, image_at(0x1FFF0, seq(32, 0xA0)));
+    expect_reads_back(path(0), FMT_INTEL, image_at(0x1FFF0, counting(32, 0xA0)));
 }
 
 TEST_F(FormatTest, IntelBelow64KiBHasNoExtendedAddressRecord) {
     use(FMT_INTEL, 1, 1);
-    put(0x100, seq(40, 0x10));
+    put(0x100, counting(40, 0x10));
     auto files = finish();
     EXPECT_EQ(files[0],
               ":20010000101112131415161718191A1B1C1D1E1F202122232425262728292A2B2C2D2E2FEF\n"
               ":0801200030313233343536373B\n"
               ":00000001FF\n");
-    expect_reads_back(path(0), FMT_INTEL, image_at(0x100, seq(40, 0x10)));
+    expect_reads_back(path(0), FMT_INTEL, image_at(0x100, counting(40, 0x10)));
 }
 
 TEST_F(FormatTest, IntelDataAtAddressZeroStartsItsOwnRecord) {
@@ -125,13 +125,13 @@ TEST_F(FormatTest, MotorolaFullRecordSizesPerVariantAndWordWidth) {
         SCOPED_TRACE(std::string(out_formats[c.format].name) + " width " + std::to_string(c.width));
         output_reset();
         use(c.format, c.width, c.width);
-        put(0x400, seq(64));
+        put(0x400, counting(64));
         auto files = finish();
         std::size_t first = files[0].find('\n') + 1;
         std::string record = files[0].substr(first, files[0].find('\n', first) - first);
         unsigned addr_bytes = static_cast<unsigned>(record[1] - '0') + 1;
         EXPECT_EQ(std::stoul(record.substr(2, 2), nullptr, 16), addr_bytes + c.bytes + 1) << record;
-        expect_reads_back(path(0), c.format, image_at(0x400, seq(64)));
+        expect_reads_back(path(0), c.format, image_at(0x400, counting(64)));
     }
 }
 
@@ -187,7 +187,7 @@ TEST_F(FormatTest, MotorolaS2CutsAddressesAbove24BitsWithAWarning) {
 
 TEST_F(FormatTest, QvTaggedLinesAre80CharactersWithHeaderAndAddressFirst) {
     use(FMT_QV_TAGGED, 2, 2);
-    put(0x100, seq(40));
+    put(0x100, counting(40));
     auto files = finish();
     EXPECT_EQ(files[0],
               "K0000ZAZOZIDI90100B0001B0203B0405B0607B0809B0A0BB0C0DB0E0FB10117F199F   ZAZOZIDI\n"
@@ -197,9 +197,9 @@ TEST_F(FormatTest, QvTaggedLinesAre80CharactersWithHeaderAndAddressFirst) {
 
 TEST_F(FormatTest, QvTaggedEveryLineIs80CharactersAndAddressesAreCut) {
     use(FMT_QV_TAGGED, 2, 2);
-    put(0x12340, seq(200));
+    put(0x12340, counting(200));
     flush();
-    put(0x20000, seq(100));
+    put(0x20000, counting(100));
     auto files = finish();
     std::istringstream in(files[0]);
     std::string line;
@@ -229,12 +229,12 @@ TEST_F(FormatTest, QvTaggedOddByteGetsStarTag) {
 
 TEST_F(FormatTest, AsciiHex24BytesALineBetweenStxAndEtx) {
     use(FMT_ASCII_HEX, 1, 1);
-    put(0x100, seq(30));
+    put(0x100, counting(30));
     auto files = finish();
-    EXPECT_EQ(files[0], "\x02\n$A0100,\n" + spaced(slice(seq(30), 0, 24)) + "\n" +
-                            spaced(slice(seq(30), 24, 6)) + "\n\x03");
+    EXPECT_EQ(files[0], "\x02\n$A0100,\n" + spaced(slice(counting(30), 0, 24)) + "\n" +
+                            spaced(slice(counting(30), 24, 6)) + "\n\x03");
     EXPECT_EQ(files[0].substr(10, 6), "00 01 ");
-    expect_reads_back(path(0), FMT_ASCII_HEX, image_at(0x100, seq(30)));
+    expect_reads_back(path(0), FMT_ASCII_HEX, image_at(0x100, counting(30)));
 }
 
 TEST_F(FormatTest, AsciiHexAtAddressZeroHasNoAddressLineAndWideAddressesGrow) {
@@ -251,7 +251,7 @@ TEST_F(FormatTest, AsciiHexAtAddressZeroHasNoAddressLineAndWideAddressesGrow) {
 
 TEST_F(FormatTest, QvTxt16BytesALineEndingWithQ) {
     use(FMT_QV_TXT, 1, 1);
-    put(0x8000, seq(20));
+    put(0x8000, counting(20));
     flush();
     put(0x10000, {0xFF});
     auto files = finish();
@@ -286,7 +286,7 @@ TEST_F(FormatTest, GenericLineWidthsPerWordSizeAndOlength) {
         use(FMT_GENERIC, c.width, c.width);
         conv_settings.olength = c.olength;
         const std::size_t w = static_cast<std::size_t>(c.width);
-        const bytes_t data = seq(w * (c.per_line + 1));
+        const bytes_t data = counting(w * (c.per_line + 1));
         put(0x10, data);
         auto files = finish();
         char second[16];
@@ -341,7 +341,7 @@ TEST_F(FormatTest, DebugWordsPerLine) {
         SCOPED_TRACE("width " + std::to_string(c.width));
         use(FMT_DEBUG, c.width, c.width);
         const std::size_t w = static_cast<std::size_t>(c.width);
-        const bytes_t data = seq(w * (c.per_line + 2));
+        const bytes_t data = counting(w * (c.per_line + 2));
         put(0x20, data);
         auto files = finish();
         char second[32];
@@ -395,7 +395,7 @@ TEST(FormatTable, RowsInIndexOrder) {
 // ---- ROM words wider than a 100-character line -----------------------------
 
 TEST_F(FormatTest, WideRomWordsGrowTheLineWhole) {
-    const bytes_t data = seq(128);
+    const bytes_t data = counting(128);
     use(FMT_DEBUG, 64, 64);
     put(0, data);
     auto files = finish();

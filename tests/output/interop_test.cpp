@@ -16,16 +16,6 @@ class InteropTest : public OutputTest {
     }
 };
 
-// Pseudo-random but fixed data, so that a misplaced byte cannot go unnoticed.
-bytes_t noise(std::size_t n, uint32_t seed) {
-    bytes_t b(n);
-    for (auto &x : b) {
-        seed = seed * 1103515245u + 12345u;
-        x = static_cast<unsigned char>(seed >> 16);
-    }
-    return b;
-}
-
 std::vector<std::string> record_heads(const std::string &file, std::size_t chars) {
     std::vector<std::string> heads;
     std::istringstream in(file);
@@ -41,7 +31,7 @@ const int readable_formats[] = {FMT_INTEL,     FMT_MOTOROLA,  FMT_MOTOROLA_S2, F
 } // namespace
 
 TEST_F(InteropTest, FourByteLanesInByteModeAcrossA64KiBBoundary) {
-    const bytes_t first = noise(3000, 1), second = noise(100, 2);
+    const bytes_t first = pseudo_random(3000, 1), second = pseudo_random(100, 2);
     for (int format : readable_formats) {
         SCOPED_TRACE(out_formats[format].name);
         output_reset();
@@ -65,7 +55,7 @@ TEST_F(InteropTest, FourByteLanesInByteModeAcrossA64KiBBoundary) {
 }
 
 TEST_F(InteropTest, SixteenBitLanesInByteMode) {
-    const bytes_t data = noise(1024, 3);
+    const bytes_t data = pseudo_random(1024, 3);
     for (int format : readable_formats) {
         SCOPED_TRACE(out_formats[format].name);
         output_reset();
@@ -89,7 +79,7 @@ TEST_F(InteropTest, SixteenBitLanesInByteMode) {
 }
 
 TEST_F(InteropTest, SingleLaneWithJumpsAndOddRomWords) {
-    const bytes_t a = noise(77, 4), b = noise(33, 5);
+    const bytes_t a = pseudo_random(77, 4), b = pseudo_random(33, 5);
     for (int format : readable_formats) {
         SCOPED_TRACE(out_formats[format].name);
         output_reset();
@@ -106,7 +96,7 @@ TEST_F(InteropTest, SingleLaneWithJumpsAndOddRomWords) {
 // ROM words wider than a record can count are carried on in further records,
 // each at the address of its first byte; readers then see the plain image.
 TEST_F(InteropTest, RomWordsWiderThanARecord) {
-    const bytes_t data = noise(512, 6);
+    const bytes_t data = pseudo_random(512, 6);
     use(FMT_INTEL, 256, 1);
     put(0xFF80, data);
     auto files = finish();

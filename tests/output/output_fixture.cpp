@@ -4,13 +4,6 @@
 #include <sstream>
 #include <unistd.h>
 
-bytes_t seq(std::size_t n, unsigned first) {
-    bytes_t b(n);
-    for (std::size_t i = 0; i < n; ++i)
-        b[i] = static_cast<unsigned char>(first + i);
-    return b;
-}
-
 void OutputTest::SetUp() {
     set_defaults();
     output_reset();

@@ -6,6 +6,7 @@
 #include "driver/settings.h"
 #include "memcfg/memcfg.h"
 #include "output/output.h"
+#include "support/bytes.h"
 #include "support/run.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,6 @@
 #include <vector>
 
 using bytes_t = std::vector<unsigned char>;
-
-// Bytes first, first+1, ... (mod 256).
-bytes_t seq(std::size_t n, unsigned first = 0);
 
 // One ROM range under test with its output files in a scratch directory.
 class OutputTest : public ::testing::Test {

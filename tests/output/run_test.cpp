@@ -63,7 +63,7 @@ TEST_F(RunPathTest, SameRecordsAsWordByWord) {
                      " step " + std::to_string(c.step) + " lead " + std::to_string(c.lead));
         ASSERT_NE(out_formats[c.format].write_run, nullptr);
         range.romwidth = c.width;
-        const bytes_t data = seq(c.nwords * c.stride, 7);
+        const bytes_t data = counting(c.nwords * c.stride, 7);
         std::string one_by_one = write_case(c, false, data);
         std::string run = write_case(c, true, data);
         EXPECT_GT(one_by_one.size(), c.nwords * 2u * static_cast<unsigned>(c.width));

@@ -1,75 +1,113 @@
-#include "diag/diag.h"
+// One process may run many conversions (the fuzz targets run thousands): what
+// a run leaves behind must not show in the next one.
+#include "support/bytes.h"
+#include "support/coffgen.h"
+#include "support/run.h"
+
 #include "driver/driver.h"
-#include "driver/settings.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
 namespace {
 
-TEST(SetDefaults, EverySettingGetsItsStartValue) {
-    conv_settings.format = 1;
-    conv_settings.romwidth = 2;
-    conv_settings.romwidth_given = true;
-    conv_settings.memwidth = 2;
-    conv_settings.datawidth = 4;
-    conv_settings.order = ORDER_MS;
-    conv_settings.image = conv_settings.linkerfill = conv_settings.zero = true;
-    conv_settings.byte_mode = conv_settings.boot = true;
-    conv_settings.fill = 0xFF;
-    conv_settings.entry_point = 0x100;
-    conv_settings.has_entry_symbol = true;
-    conv_settings.entry_symbol = "_c_int00";
-    conv_settings.bootorg = 0x400;
-    conv_settings.bootpage = 1;
-    conv_settings.has_bootstrap_section = conv_settings.has_bootsection_name = true;
-    conv_settings.bootstrap_section = ".boot";
-    conv_settings.bootsection_name = ".bs";
-    conv_settings.bootsection_addr = 0x10;
-    conv_settings.olength = 8;
-    conv_settings.quiet = 2;
-    conv_settings.verbose = 3;
-    conv_settings.symtrace = 1;
-    conv_settings.out_names.push_back("a.hex");
-    conv_settings.boot_align = 2;
-    worst_severity = MSG_ERROR;
-    static const char cmd[] = "x.cmd";
-    cmd_name = cmd;
-    coff_name = "prog.out";
+// Runs run as main() would with args, in this process and in directory dir.
+run_result run_here(int (*run)(int, char **), std::vector<std::string> args,
+                    const std::string &dir) {
+    char here[4096];
+    if (getcwd(here, sizeof here) == nullptr || chdir(dir.c_str()) != 0) return {};
+    args.insert(args.begin(), "romcast");
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    run_result r;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    r.status = run(static_cast<int>(args.size()), argv.data());
+    std::fflush(nullptr);
+    r.out = testing::internal::GetCapturedStdout();
+    r.err = testing::internal::GetCapturedStderr();
+    if (chdir(here) != 0) r.status = -1;
+    return r;
+}
 
-    set_defaults();
+// The command line and the configuration only, as a host that looks at the
+// configuration before converting; the input is left unconverted.
+int configure_only(int argc, char **argv) {
+    run_configure(argc, argv);
+    if (coff_file) std::fclose(coff_file);
+    coff_file = nullptr;
+    return 0;
+}
 
-    const conv_settings_t &s = conv_settings;
-    EXPECT_EQ(s.format, 7);
-    EXPECT_EQ(s.romwidth, 1);
-    EXPECT_FALSE(s.romwidth_given);
-    EXPECT_EQ(s.memwidth, 4);
-    EXPECT_EQ(s.datawidth, 1);
-    EXPECT_EQ(s.order, 0);
-    EXPECT_FALSE(s.image);
-    EXPECT_FALSE(s.linkerfill);
-    EXPECT_FALSE(s.zero);
-    EXPECT_FALSE(s.byte_mode);
-    EXPECT_FALSE(s.boot);
-    EXPECT_EQ(s.fill, 0u);
-    EXPECT_EQ(s.entry_point, 0xFFFFFFFFu);
-    EXPECT_FALSE(s.has_entry_symbol);
-    EXPECT_EQ(s.entry_symbol, "");
-    EXPECT_EQ(s.bootorg, 0xFFFFFFFFu);
-    EXPECT_EQ(s.bootpage, 0);
-    EXPECT_FALSE(s.has_bootstrap_section);
-    EXPECT_FALSE(s.has_bootsection_name);
-    EXPECT_EQ(s.bootsection_addr, 0xFFFFFFFFu);
-    EXPECT_EQ(s.olength, 20);
-    EXPECT_EQ(s.quiet, 0);
-    EXPECT_EQ(s.verbose, 0);
-    EXPECT_EQ(s.symtrace, 0);
-    EXPECT_EQ(s.map_file, nullptr);
-    EXPECT_TRUE(s.out_names.empty());
-    EXPECT_EQ(s.boot_align, 4);
-    EXPECT_EQ(worst_severity, 0);
-    EXPECT_EQ(cmd_name, nullptr);
-    EXPECT_EQ(coff_name, "");
-    EXPECT_EQ(coff_file, nullptr);
+std::vector<std::string> words(const std::string &line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+std::map<std::string, std::string> contents(const std::string &dir) {
+    std::map<std::string, std::string> files;
+    for (const std::string &name : list_files(dir))
+        files[name] = read_file(dir + "/" + name);
+    return files;
+}
+
+coff_builder program() {
+    coff_builder b;
+    b.entry = 0x100;
+    b.add_section(".text", 0x100, counting(12, 1));
+    b.add_section(".data", 0x200, pseudo_random(6));
+    b.add_symbol("_main", 0x104);
+    return b;
+}
+
+TEST(SetDefaults, ARunAfterOthersWritesWhatAFreshProgramWrites) {
+    const std::vector<std::string> plain = {"-map", "prog.map", "prog.out"};
+    scratch_dir fresh, reused;
+    program().write(fresh.file("prog.out"));
+    program().write(reused.file("prog.out"));
+    const run_result expected = run_romcast(plain, fresh.path);
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    const auto fresh_files = contents(fresh.path);
+
+    // A run that changes every setting a plain run leaves at its start value
+    // (a warning on the way), then one that stops on an error.
+    const run_result first =
+        run_here(run_conversion,
+                 words("-i -romwidth 16 -memwidth 16 -datawidth 16 -order MS -fill 0xA5 -e _main "
+                       "-zero -byte -olength 4 -exclude .data -bootorg 0x400 -bootpage 1 "
+                       "-bootstrap=.text -bootsection .text 0x10 -linkerfill --v --s -q "
+                       "-romwidth 12 -o first.hex -map first.map prog.out"),
+                 reused.path);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const run_result stopped =
+        run_here(configure_only, words("-qq -order X prog.out"), reused.path);
+    ASSERT_NE(stopped.err, "");
+    const auto before = contents(reused.path);
+
+    const run_result r = run_here(run_conversion, plain, reused.path);
+    EXPECT_EQ(r.status, expected.status);
+    EXPECT_EQ(r.out, expected.out);
+    EXPECT_EQ(r.err, expected.err);
+    // The fresh program's files and nothing else; the earlier run's files
+    // stay as that run left them.
+    auto written = contents(reused.path);
+    for (const auto &[name, text] : before)
+        if (fresh_files.count(name) == 0) {
+            EXPECT_EQ(written[name], text) << name;
+            written.erase(name);
+        }
+    EXPECT_EQ(written, fresh_files);
 }
 
 } // namespace
