@@ -40,13 +40,6 @@ bool fsys_identify(const std::string &name, fsys_id &id) {
     return true;
 }
 
-bool fsys_identify_stream(std::FILE *stream, fsys_id &id) {
-    struct stat st;
-    if (::fstat(fileno(stream), &st) != 0) return false;
-    id = id_of(st);
-    return true;
-}
-
 std::string fsys_dir_of(const std::string &name) {
     std::size_t slash = name.find_last_of('/');
     if (slash == std::string::npos) return ".";

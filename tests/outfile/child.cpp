@@ -38,6 +38,9 @@ void child_start(child_run &c, const std::vector<std::string> &args, const std::
     if (setup.close_stdout) close(1);
     if (setup.close_stderr) close(2);
     umask(setup.mask);
+    const uid_t NOBODY = 65534;
+    if (setup.unprivileged && geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
+        _exit(125);
     struct rlimit limit = {setup.fsize, setup.fsize};
     if (setup.fsize != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     // The test runner may have blocked or ignored signals; the program gets

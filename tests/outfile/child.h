@@ -18,6 +18,9 @@ struct child_setup {
     bool close_stderr = false;
     std::string stdout_to; // a file to put standard output on (not captured)
     mode_t mask = 022;
+    // Run as an unprivileged user when the tests run as root, so that file
+    // permissions apply (root may write anywhere).
+    bool unprivileged = false;
 };
 
 struct child_run {

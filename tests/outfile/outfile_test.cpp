@@ -264,6 +264,33 @@ TEST_F(Outfiles, SignalsWhileWritingEndPromptlyWithTheReportAndNoTemporary) {
     }
 }
 
+TEST_F(Outfiles, UnwritableDirectoryRefusesAndLeavesItsFilesAlone) {
+    // Everyone may read and search the scratch directory; ro/ is read-only.
+    chmod(dir.path.c_str(), 0755);
+    program(256).write(file("prog.out"));
+    chmod(file("prog.out").c_str(), 0644);
+    mkdir(file("ro").c_str(), 0777);
+    write_file(file("ro/old.hex"), "old\n");
+    chmod(file("ro/old.hex").c_str(), 0666);
+    chmod(file("ro").c_str(), 0555);
+    struct dir_case {
+        std::string name;
+    } cases[] = {{"ro/new.hex"}, {"ro/old.hex"}};
+    child_setup setup;
+    setup.unprivileged = true;
+    for (const dir_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        run_result r = run_with({"-q", "-i", "-memwidth", "8", "-romwidth", "8", "-o", c.name,
+                                 "prog.out"},
+                                dir.path, setup);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(unwrap_messages(r.err),
+                  fatal("cannot open output file '" + c.name + "': Permission denied"));
+        EXPECT_EQ(contents(file("ro")), (std::map<std::string, std::string>{{"old.hex", "old\n"}}));
+    }
+    chmod(file("ro").c_str(), 0755);
+}
+
 // ---- special files, links, permissions ------------------------------------------
 
 TEST_F(Outfiles, DevNullStaysADevice) {
