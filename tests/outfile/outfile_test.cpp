@@ -405,6 +405,12 @@ TEST_F(Outfiles, MapOverAnInputOrAnOutputIsRefusedAndNothingChanges) {
         {{"-map", "prog.out", "prog.out"},
          fatal("output file prog.out would overwrite input file prog.out")},
         {{"-map", "c.cmd", "c.cmd"}, fatal("output file c.cmd would overwrite input file c.cmd")},
+        {{"-map", "./prog.out", "prog.out"},
+         fatal("output file ./prog.out would overwrite input file prog.out")},
+        {{"-map", "link.out", "prog.out"},
+         fatal("output file link.out would overwrite input file prog.out")},
+        {{"-i", "-o", "link.out", "prog.out"},
+         fatal("output file link.out would overwrite input file prog.out")},
         {{"-i", "-map", "prog.i0", "prog.out"}, fatal("output file prog.i0 is named more than once")},
         {{"-i", "-map", "./prog.i1", "prog.out"},
          fatal("output file ./prog.i1 is named more than once")},
@@ -413,6 +419,7 @@ TEST_F(Outfiles, MapOverAnInputOrAnOutputIsRefusedAndNothingChanges) {
     };
     program(256).write(file("prog.out"));
     write_file(file("c.cmd"), "-i\nprog.out\n");
+    ASSERT_EQ(symlink("prog.out", file("link.out").c_str()), 0);
     write_file(file("prog.i0"), "old 0\n");
     write_file(file("prog.i1"), "old 1\n");
     const std::map<std::string, std::string> before = contents(dir.path);
