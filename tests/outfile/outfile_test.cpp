@@ -502,6 +502,17 @@ TEST_F(Outfiles, NamesWithBlanksAreTakenWhole) {
     EXPECT_NE(read_file(file("my map.txt")).find("OUTPUT TRANSLATION MAP"), std::string::npos);
 }
 
+TEST_F(Outfiles, NamesAtTheLengthLimitAreWritten) {
+    coff_builder b = program(256);
+    b.write(file("prog.out"));
+    const std::string name = std::string(251, 'n') + ".hex"; // 255 characters
+    run_result r = run_romcast({"-q", "-i", "-memwidth", "8", "-romwidth", "8", "-o", name,
+                                "prog.out"},
+                               dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(list_files(dir.path), (std::vector<std::string>{name, "prog.out"}));
+}
+
 TEST_F(Outfiles, ConcurrentRunsLeaveOneRunsCompleteFile) {
     const std::vector<std::string> args = {"-q", "-i", "-memwidth", "8", "-romwidth", "8",
                                            "-o", "out.hex", "prog.out"};
