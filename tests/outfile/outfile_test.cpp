@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -202,28 +203,32 @@ bool has_temporary(const std::string &dir) {
     return false;
 }
 
+// Waits until the temporary of prog.i0 in dir holds at least size bytes, or
+// the run has ended, or a few seconds passed.
+void wait_for_written(child_run &c, const std::string &dir, off_t size) {
+    std::string temp;
+    for (int w = 0; w < 50000; ++w) {
+        if (temp.empty())
+            for (const std::string &name : list_files(dir))
+                if (name.rfind(".prog.i0.", 0) == 0) temp = dir + "/" + name;
+        struct stat st;
+        if (!temp.empty() && (stat(temp.c_str(), &st) != 0 || st.st_size >= size)) return;
+        // Ended already? (Looked at without reaping it.)
+        siginfo_t info = {};
+        if (waitid(P_PID, static_cast<id_t>(c.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == c.pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+}
+
 TEST_F(Outfiles, SignalsWhileWritingEndPromptlyWithTheReportAndNoTemporary) {
-    program(1024 * 1024).write(file("prog.out"));
+    program(512 * 1024).write(file("prog.out"));
     write_file(file("prog.i0"), "old output\n");
     const std::vector<std::string> args = {"-q", "-i", "prog.out"};
 
-    // Output is being written once a temporary exists.
-    auto wait_for_writing = [&] {
-        for (int w = 0; w < 20000 && !has_temporary(dir.path); ++w)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-    };
-    // How long writing takes here, so that signals land all over it.
-    long span = 0;
-    {
-        child_run c;
-        child_start(c, args, dir.path);
-        wait_for_writing();
-        auto start = std::chrono::steady_clock::now();
-        ASSERT_EQ(child_wait(c).status, 0);
-        span = std::chrono::duration_cast<std::chrono::microseconds>(
-                   std::chrono::steady_clock::now() - start)
-                   .count();
-    }
+    ASSERT_EQ(run_romcast(args, dir.path).status, 0);
+    const off_t lane_size = static_cast<off_t>(read_file(file("prog.i0")).size());
     const std::map<std::string, std::string> after = fingerprints(dir.path);
     write_file(file("prog.i0"), "old output\n");
     const std::map<std::string, std::string> before = fingerprints(dir.path);
@@ -235,9 +240,10 @@ TEST_F(Outfiles, SignalsWhileWritingEndPromptlyWithTheReportAndNoTemporary) {
             SCOPED_TRACE("signal " + std::to_string(sig) + " run " + std::to_string(i));
             child_run c;
             child_start(c, args, dir.path);
-            wait_for_writing();
-            std::this_thread::sleep_for(std::chrono::microseconds(
-                std::uniform_int_distribution<long>(0, span * 3 / 4)(gen)));
+            // A random point of the writing: when the first lane's temporary
+            // has reached a random size below the lane's final size.
+            wait_for_written(c, dir.path, std::uniform_int_distribution<off_t>(
+                                              0, lane_size * 9 / 10)(gen));
             kill(c.pid, sig);
             run_result r;
             ASSERT_TRUE(child_wait_for(c, 1000, r)) << "still running a second after the signal";
@@ -257,10 +263,10 @@ TEST_F(Outfiles, SignalsWhileWritingEndPromptlyWithTheReportAndNoTemporary) {
             for (const std::string &name : list_files(dir.path))
                 if (before.count(name) == 0) unlink(file(name).c_str());
         }
-        // Signals sent within the first three quarters of the writing time
-        // nearly always arrive before the end; most runs must really be
+        // A signal sent before the last tenth of the first lane is written
+        // nearly always arrives before the end; most runs must really be
         // interrupted.
-        EXPECT_GE(interrupted, 40) << "signal " << sig;
+        EXPECT_GE(interrupted, 45) << "signal " << sig;
     }
 }
 
