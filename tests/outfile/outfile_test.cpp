@@ -448,12 +448,18 @@ TEST_F(Outfiles, MapOverAnInputOrAnOutputIsRefusedAndNothingChanges) {
 
 TEST_F(Outfiles, ClosedStandardStreamsNeverReceiveOutputFiles) {
     coff_builder b = program(256);
+    // Padded while the output files are open: a warning in mid-conversion.
+    b.add_section(".data", 0x200, pattern(6, 7));
     b.write(file("prog.out"));
-    // -c is an invalid option: a warning that must go nowhere near the hex file.
-    const std::vector<std::string> args = {"-c", "-map", "prog.map", "-i", "-memwidth", "8",
-                                           "-romwidth", "8", "prog.out"};
+    // -c is an invalid option: a warning before any output file is open.
+    const std::vector<std::string> args = {"-c", "-map", "prog.map", "-i", "prog.out"};
     const std::string hex = reference(b, args, "prog.i0");
     const std::string map = reference(b, args, "prog.map");
+    const run_result open_streams = run_romcast(args, dir.path);
+    ASSERT_NE(unwrap_messages(open_streams.err).find("section '.data' was padded"),
+              std::string::npos)
+        << open_streams.err;
+    ASSERT_NE(open_streams.out.find("Translating"), std::string::npos);
     for (int closed : {1, 2}) {
         SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
         unlink(file("prog.i0").c_str());
@@ -464,6 +470,8 @@ TEST_F(Outfiles, ClosedStandardStreamsNeverReceiveOutputFiles) {
         run_result r = run_with(args, dir.path, setup);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(read_file(file("prog.i0")), hex);
+        EXPECT_EQ(hex.find("WARNING"), std::string::npos);
+        EXPECT_EQ(map.find("Translating"), std::string::npos);
         EXPECT_EQ(read_file(file("prog.map")), map);
     }
 }
