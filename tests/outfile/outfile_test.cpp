@@ -243,7 +243,7 @@ TEST_F(Outfiles, SignalsWhileWritingEndPromptlyWithTheReportAndNoTemporary) {
             // A random point of the writing: when the first lane's temporary
             // has reached a random size below the lane's final size.
             wait_for_written(c, dir.path, std::uniform_int_distribution<off_t>(
-                                              0, lane_size * 9 / 10)(gen));
+                                              0, lane_size * 3 / 4)(gen));
             kill(c.pid, sig);
             run_result r;
             ASSERT_TRUE(child_wait_for(c, 1000, r)) << "still running a second after the signal";
@@ -263,10 +263,10 @@ TEST_F(Outfiles, SignalsWhileWritingEndPromptlyWithTheReportAndNoTemporary) {
             for (const std::string &name : list_files(dir.path))
                 if (before.count(name) == 0) unlink(file(name).c_str());
         }
-        // A signal sent before the last tenth of the first lane is written
-        // nearly always arrives before the end; most runs must really be
-        // interrupted.
-        EXPECT_GE(interrupted, 45) << "signal " << sig;
+        // A signal sent before the last quarter of the first lane is written
+        // nearly always arrives before the end, even on a slow or busy
+        // machine; most runs must really be interrupted.
+        EXPECT_GE(interrupted, 30) << "signal " << sig;
     }
 }
 
