@@ -82,17 +82,16 @@ void out_open_files() {
     r->files_open = true;
     r->out_addr = 0;
     r->last_addr = 0;
-    const char *mode = conv_settings.format == FMT_BINARY ? "wb" : "w";
+    const bool binary = conv_settings.format == FMT_BINARY;
     out_writer writer = cur_writer();
     for (int i = 0; i < r->nfiles; ++i) {
         int c = conv_settings.order == ORDER_MS ? r->nfiles - 1 - i : i;
         out_ctx &ctx = out_ctxs[c];
         const std::string &name = r->files[static_cast<std::size_t>(i)];
-        ctx.fp = std::fopen(name.c_str(), mode);
-        if (!ctx.fp)
+        if (!outfile_open(ctx.file, name, binary, OUTFILE_HEX))
             diag_message(MSG_FATAL, "cannot open output file '%s': %s", name.c_str(),
                          std::strerror(errno));
-        std::setvbuf(ctx.fp, out_bufs[c], _IOFBF, OUT_BUF_SIZE);
+        std::setvbuf(ctx.file.fp, out_bufs[c], _IOFBF, OUT_BUF_SIZE);
         ctx.rec_addr = 0;
         ctx.line.clear();
         ctx.line.reserve(128);
@@ -176,11 +175,13 @@ void out_close_files() {
     if (!r || !r->files_open) return;
     out_flush_records();
     out_writer writer = cur_writer();
+    outfile *files[OUT_MAX_CTX];
     for (int k = 0; k < r->nfiles; ++k) {
-        out_ctx &ctx = out_ctxs[k];
-        writer(OUT_FILE_END, ctx, nullptr, 0);
-        std::fclose(ctx.fp);
-        ctx.fp = nullptr;
+        writer(OUT_FILE_END, out_ctxs[k], nullptr, 0);
+        files[k] = &out_ctxs[k].file;
     }
+    // The range's files go under their names as soon as all are complete: a
+    // later failure of the run leaves these finished files in place.
+    outfile_finish_set(files, r->nfiles);
     r->files_open = false;
 }
