@@ -190,54 +190,26 @@ uint32_t place_run(run &rn, uint32_t addr) {
 }
 
 // The first entry of each input section, so that every chunk of data finds
-// its entry without a walk over all entries. Entries get their sections
-// before any data is placed; the index is rebuilt should the entry list or
-// the section array have changed since it was made, or a hit be out of date.
-struct entry_index {
-    std::unordered_map<const coff_scn *, std::size_t> first; // section -> position in sect_specs
-    const sect_spec *const *specs = nullptr;
-    std::size_t nspecs = 0;
-    const coff_scn *scns = nullptr;
-    std::size_t nscns = 0;
-
-    bool current() const {
-        return specs == sect_specs.data() && nspecs == sect_specs.size() &&
-               scns == coff_scns.data() && nscns == coff_scns.size();
-    }
-    void rebuild() {
-        first.clear();
-        for (std::size_t i = 0; i < sect_specs.size(); ++i)
-            if (sect_specs[i]->scn) first.emplace(sect_specs[i]->scn, i);
-        specs = sect_specs.data();
-        nspecs = sect_specs.size();
-        scns = coff_scns.data();
-        nscns = coff_scns.size();
-    }
-    void clear() {
-        first.clear();
-        specs = nullptr;
-        nspecs = 0;
-        scns = nullptr;
-        nscns = 0;
-    }
-};
-entry_index entries;
+// its entry without a walk over all entries. Built by image_index_entries
+// once the entry list and the section array are final.
+std::unordered_map<const coff_scn *, sect_spec *> first_entry;
 
 sect_spec *entry_of(const coff_scn *scn) {
-    if (!entries.current()) entries.rebuild();
-    auto it = entries.first.find(scn);
-    if (it != entries.first.end() && sect_specs[it->second]->scn != scn) {
-        entries.rebuild();
-        it = entries.first.find(scn);
-    }
-    return it == entries.first.end() ? nullptr : sect_specs[it->second];
+    auto it = first_entry.find(scn);
+    return it == first_entry.end() ? nullptr : it->second;
 }
 
 } // namespace
 
 void image_reset() {
     cinit_chunks = 0;
-    entries.clear();
+    first_entry.clear();
+}
+
+void image_index_entries() {
+    first_entry.clear();
+    for (sect_spec *e : sect_specs)
+        if (e->scn) first_entry.emplace(e->scn, e);
 }
 
 void store_target_value(uint32_t value, unsigned char *dest, int count) {
