@@ -93,6 +93,11 @@ std::vector<unsigned char> fill_pattern(const rom_range *r) {
     return pattern;
 }
 
+// Bytes that bring n up to a multiple of m.
+uint64_t pad_to(uint64_t n, uint64_t m) {
+    return (m - n % m) % m;
+}
+
 // Bytes per ordered copy: a whole number of data, memory and ROM words, so
 // ordering and writing chunk by chunk equals doing it for the whole run.
 uint64_t chunk_size(const rom_range *r) {
@@ -233,25 +238,18 @@ void image_boot_section(const unsigned char *bytes, uint32_t addr, uint32_t size
     boot_start_record(addr, size);
     if (conv_settings.verbose) trace_printf("\n");
 
-    uint64_t t = uint64_t(size) + extra;
-    run rn{bytes, t, {}};
-    uint64_t align = conv_settings.boot_align < 1 ? 1 : uint64_t(conv_settings.boot_align);
-    uint64_t zeros = (align - t % align) % align;
-    uint64_t z = zeros;
+    // The record is followed by zeros up to the boot alignment, and at least
+    // up to a whole memory word of the range the table data will most likely
+    // land in.
+    const uint64_t record = uint64_t(size) + extra;
+    run rn{bytes, record, {}};
+    const uint64_t align = conv_settings.boot_align < 1 ? 1 : uint64_t(conv_settings.boot_align);
+    uint64_t zeros = pad_to(record, align);
     if (rom_range *r = cur_range) {
-        // The range the table data will most likely land in decides the
-        // memory word the record is padded to.
         bool ahead = cur_sect && (cur_sect->page > r->page ||
                                   (cur_sect->page == r->page && addr > r->cur_addr));
         if (r->next && ahead) r = r->next;
-        uint32_t mw = mem_width(r);
-        while (t % mw) {
-            if (z > 0)
-                --z;
-            else
-                ++zeros;
-            ++t;
-        }
+        zeros = std::max(zeros, pad_to(record, mem_width(r)));
     }
     rn.tail.assign(zeros, 0);
     boot_addr += place_run(rn, boot_addr);
