@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -25,9 +24,7 @@ namespace {
 // the table.
 uint32_t cinit_chunks;
 
-// Runs are ordered on a copy of at most this many bytes at a time (rounded to
-// whole data, memory and ROM words), so the caller's buffer is never written
-// and a large section needs no second full-size buffer.
+// Fill is written in blocks of about this many bytes.
 constexpr uint64_t CHUNK_BYTES = 64 * 1024;
 
 // A run being placed: the caller's bytes followed by an owned tail that holds
@@ -41,17 +38,6 @@ struct run {
 
     uint64_t total() const { return head_len + tail.size(); }
     uint64_t left() const { return total() - pos; }
-
-    void copy_out(uint64_t from, uint64_t n, unsigned char *dst) const {
-        if (from < head_len) {
-            uint64_t h = std::min(n, head_len - from);
-            std::memcpy(dst, head + from, h);
-            dst += h;
-            from += h;
-            n -= h;
-        }
-        if (n) std::memcpy(dst, tail.data() + (from - head_len), n);
-    }
 
     // Extends the run with pad bytes pad[0 .. count).
     void append(const unsigned char *pad, uint64_t count) {
@@ -67,11 +53,6 @@ const char *spec_name() {
 // can be written without an entry; it belongs to the boot table's page.
 int32_t spec_page() {
     return cur_sect ? cur_sect->page : conv_settings.bootpage;
-}
-
-int32_t data_width() {
-    int32_t dw = cur_sect ? cur_sect->datawidth : conv_settings.datawidth;
-    return dw < 1 ? 1 : dw;
 }
 
 uint32_t mem_width(const rom_range *r) {
@@ -98,37 +79,13 @@ uint64_t pad_to(uint64_t n, uint64_t m) {
     return (m - n % m) % m;
 }
 
-// Bytes per ordered copy: a whole number of data, memory and ROM words, so
-// ordering and writing chunk by chunk equals doing it for the whole run.
-uint64_t chunk_size(const rom_range *r) {
-    uint64_t unit =
-        std::lcm(std::lcm<uint64_t>(mem_width(r), rom_width(r)), uint64_t(data_width()));
-    return unit >= CHUNK_BYTES ? unit : CHUNK_BYTES / unit * unit;
-}
-
-void write_ordered(const run &rn, uint64_t from, uint64_t k, const rom_range *r) {
-    static std::vector<unsigned char> work;
-    uint64_t chunk = chunk_size(r);
-    // Bytes that keep their order go out from the caller's buffer, in the
-    // same chunks; only a chunk reaching into the pad tail needs a copy.
-    if (!out_order_needed()) {
-        while (k) {
-            uint64_t c = std::min(k, chunk);
-            if (from + c > rn.head_len) break;
-            out_write_units(rn.head + from, uint32_t(c));
-            from += c;
-            k -= c;
-        }
-    }
-    while (k) {
-        uint64_t c = std::min(k, chunk);
-        if (work.size() < c) work.resize(c);
-        rn.copy_out(from, c, work.data());
-        out_order_bytes(work.data(), uint32_t(c));
-        out_write_units(work.data(), uint32_t(c));
-        from += c;
-        k -= c;
-    }
+// Writes k bytes of the run from position `from`: the caller's bytes as they
+// lie, continued by pad bytes from the tail.
+void write_part(const run &rn, uint64_t from, uint64_t k) {
+    uint64_t in_head = from < rn.head_len ? std::min(k, rn.head_len - from) : 0;
+    const unsigned char *pad =
+        k > in_head ? rn.tail.data() + (from + in_head - rn.head_len) : nullptr;
+    out_write_target(rn.head + from, in_head, pad, k - in_head);
 }
 
 void pad_run(run &rn, const rom_range *r) {
@@ -172,7 +129,7 @@ uint32_t place_run(run &rn, uint32_t addr) {
                     }
                     uint64_t k = uint32_t(r->end - r->cur_addr + 1);
                     if (k == 0 || k >= len) k = len;
-                    write_ordered(rn, rn.pos, k, r);
+                    write_part(rn, rn.pos, k);
                     rn.pos += k;
                     placed += uint32_t(k);
                     addr = r->cur_addr;

@@ -1,7 +1,7 @@
 // ASCII-Hex and QV-TXT: spaced byte lines under address lines of their own.
 #include "output/record.h"
 
-#include "memcfg/memcfg.h"
+#include <cstdio>
 
 namespace {
 
@@ -14,23 +14,35 @@ const spaced_format ASCII_HEX = {72, "$A%04x,\n"};
 const spaced_format QV_TXT = {48, "@%04x\n"};
 
 void end_line(out_ctx &ctx) {
-    ctx.line += '\n';
-    rec::emit_line(ctx);
+    rec::put_text(ctx, "\n", 1);
+    rec::end_line(ctx);
+}
+
+void put_spaced(const spaced_format &f, out_ctx &ctx, const out_run &run) {
+    const unsigned char *word = run.bytes;
+    for (uint32_t i = 0; i < run.nwords; ++i, word += run.stride) {
+        for (int b = 0; b < run.count; ++b) {
+            if (ctx.line_len() >= f.line_limit) end_line(ctx);
+            char *out = rec::room(ctx, 3);
+            std::memcpy(out, rec::hex_pairs.data() + 2 * word[b], 2);
+            out[2] = ' ';
+            ctx.used += 3;
+        }
+    }
 }
 
 void write_spaced(const spaced_format &f, int kind, out_ctx &ctx, const unsigned char *bytes,
                   int count) {
     switch (kind) {
-    case OUT_RECORD_BEGIN:
-        if (!ctx.line.empty()) end_line(ctx);
-        std::fprintf(ctx.fp, f.addr_line, cur_range->out_addr);
+    case OUT_RECORD_BEGIN: {
+        if (ctx.in_line()) end_line(ctx);
+        char text[32];
+        std::snprintf(text, sizeof text, f.addr_line, ctx.job->addr);
+        rec::put_line(ctx, text);
         break;
+    }
     case OUT_DATA:
-        for (int i = 0; i < count; ++i) {
-            if (ctx.line.size() >= f.line_limit) end_line(ctx);
-            rec::put_byte(ctx.line, bytes[i]);
-            ctx.line += ' ';
-        }
+        put_spaced(f, ctx, {bytes, 0, 1, count, ctx.job->addr, 0});
         break;
     case OUT_RECORD_END:
         end_line(ctx);
@@ -42,18 +54,26 @@ void write_spaced(const spaced_format &f, int kind, out_ctx &ctx, const unsigned
 
 } // namespace
 
+void put_ascii_hex(out_ctx &ctx, const out_run &run) {
+    put_spaced(ASCII_HEX, ctx, run);
+}
+
+void put_qv_txt(out_ctx &ctx, const out_run &run) {
+    put_spaced(QV_TXT, ctx, run);
+}
+
 void write_ascii_hex(int kind, out_ctx &ctx, const unsigned char *bytes, int count) {
     if (kind == OUT_FILE_BEGIN)
-        std::fputs("\x02\n", ctx.fp);
+        rec::put_line(ctx, "\x02\n");
     else if (kind == OUT_FILE_END)
-        std::fputc(0x03, ctx.fp);
+        rec::put_line(ctx, "\x03");
     else
         write_spaced(ASCII_HEX, kind, ctx, bytes, count);
 }
 
 void write_qv_txt(int kind, out_ctx &ctx, const unsigned char *bytes, int count) {
     if (kind == OUT_FILE_END)
-        std::fputs("q\n", ctx.fp);
+        rec::put_line(ctx, "q\n");
     else
         write_spaced(QV_TXT, kind, ctx, bytes, count);
 }

@@ -1,57 +1,99 @@
 // QV-Tagged: tagged fields on 80-character lines with a 16-bit checksum.
 #include "output/record.h"
 
-#include "memcfg/memcfg.h"
-
 namespace {
 
 // A field is five characters at most, so ending a line at 62 leaves room for
 // one more field and the checksum field within the 72 columns before the tag.
 constexpr std::size_t QVT_LINE_LIMIT = 62;
+constexpr std::size_t QVT_PADDED = 72;
 
+// The checksum adds up the character codes of the line, summed in ctx.sum as
+// the line is built.
+void put_field(out_ctx &ctx, const char *text, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        ctx.sum += static_cast<unsigned char>(text[i]);
+    rec::put_text(ctx, text, n);
+}
+
+void put_digits(out_ctx &ctx, unsigned byte) {
+    put_field(ctx, rec::hex_pairs.data() + 2 * (byte & 0xFF), 2);
+}
+
+// "7", the two's complement of the character sum through it, "F", spaces to
+// 72 columns and the program identifier.
 void end_line(out_ctx &ctx) {
-    rec::qv_tagged_close(ctx.line);
-    rec::emit_line(ctx);
+    put_field(ctx, "7", 1);
+    unsigned check = (0x10000 - (ctx.sum & 0xFFFF)) & 0xFFFF;
+    rec::put_hex(ctx, check, 4);
+    rec::put_text(ctx, "F", 1);
+    std::size_t len = ctx.line_len();
+    if (len < QVT_PADDED) {
+        char *out = rec::room(ctx, QVT_PADDED - len);
+        std::memset(out, ' ', QVT_PADDED - len);
+        ctx.used += QVT_PADDED - len;
+    }
+    rec::put_text(ctx, "ZAZOZIDI\n", 9);
+    rec::end_line(ctx);
+    ctx.sum = 0;
 }
 
 void end_full_line(out_ctx &ctx) {
-    if (ctx.line.size() >= QVT_LINE_LIMIT) end_line(ctx);
+    if (ctx.line_len() >= QVT_LINE_LIMIT) end_line(ctx);
 }
 
 // Load-address tag: addresses are cut to 16 bits, as the format holds no more.
-void put_address(out_ctx &ctx) {
-    ctx.line += '9';
-    rec::put_hex(ctx.line, cur_range->out_addr & 0xFFFF, 4);
+void put_address(out_ctx &ctx, uint32_t addr) {
+    put_field(ctx, "9", 1);
+    put_digits(ctx, (addr >> 8) & 0xFF);
+    put_digits(ctx, addr & 0xFF);
     ctx.flag = 1;
+}
+
+// One ROM word: two bytes to a "B" field, a last odd byte in a "*" field.
+void put_word(out_ctx &ctx, const unsigned char *word, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (i % 2 == 0) {
+            end_full_line(ctx);
+            put_field(ctx, i == count - 1 ? "*" : "B", 1);
+        }
+        put_digits(ctx, word[i]);
+    }
 }
 
 } // namespace
 
+void put_qv_tagged(out_ctx &ctx, const out_run &run) {
+    const unsigned char *word = run.bytes;
+    uint32_t addr = run.addr;
+    for (uint32_t i = 0; i < run.nwords; ++i, word += run.stride, addr += run.step) {
+        end_full_line(ctx);
+        if (!ctx.flag) put_address(ctx, addr);
+        put_word(ctx, word, run.count);
+    }
+}
+
 void write_qv_tagged(int kind, out_ctx &ctx, const unsigned char *bytes, int count) {
-    if (kind != OUT_RECORD_END) end_full_line(ctx);
     switch (kind) {
     case OUT_FILE_BEGIN:
-        ctx.line = "K0000ZAZOZIDI";
+        end_full_line(ctx);
+        ctx.sum = 0;
+        put_field(ctx, "K0000ZAZOZIDI", 13);
         ctx.flag = 0;
         break;
     case OUT_RECORD_BEGIN:
-        put_address(ctx);
+        end_full_line(ctx);
+        put_address(ctx, ctx.job->addr);
         break;
     case OUT_DATA:
-        if (!ctx.flag) put_address(ctx);
-        for (int i = 0; i < count; ++i) {
-            if (i % 2 == 0) {
-                end_full_line(ctx);
-                ctx.line += i == count - 1 ? '*' : 'B';
-            }
-            rec::put_byte(ctx.line, bytes[i]);
-        }
+        put_qv_tagged(ctx, {bytes, 0, 1, count, ctx.job->addr, 0});
         break;
     case OUT_RECORD_END:
         end_line(ctx);
         break;
     case OUT_FILE_END:
-        std::fputs(":\n", ctx.fp);
+        end_full_line(ctx);
+        rec::put_line(ctx, ":\n");
         break;
     default:
         break;

@@ -16,16 +16,6 @@ class InteropTest : public OutputTest {
     }
 };
 
-// Pseudo-random but fixed data, so that a misplaced byte cannot go unnoticed.
-bytes_t noise(std::size_t n, uint32_t seed) {
-    bytes_t b(n);
-    for (auto &x : b) {
-        seed = seed * 1103515245u + 12345u;
-        x = static_cast<unsigned char>(seed >> 16);
-    }
-    return b;
-}
-
 std::vector<std::string> record_heads(const std::string &file, std::size_t chars) {
     std::vector<std::string> heads;
     std::istringstream in(file);

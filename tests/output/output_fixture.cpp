@@ -11,6 +11,15 @@ bytes_t seq(std::size_t n, unsigned first) {
     return b;
 }
 
+bytes_t noise(std::size_t n, uint32_t seed) {
+    bytes_t b(n);
+    for (auto &x : b) {
+        seed = seed * 1103515245u + 12345u;
+        x = static_cast<unsigned char>(seed >> 16);
+    }
+    return b;
+}
+
 void OutputTest::SetUp() {
     set_defaults();
     output_reset();

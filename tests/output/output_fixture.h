@@ -20,6 +20,8 @@ using bytes_t = std::vector<unsigned char>;
 
 // Bytes first, first+1, ... (mod 256).
 bytes_t seq(std::size_t n, unsigned first = 0);
+// Pseudo-random but fixed data, so that a misplaced byte cannot go unnoticed.
+bytes_t noise(std::size_t n, uint32_t seed);
 
 // One ROM range under test with its output files in a scratch directory.
 class OutputTest : public ::testing::Test {
