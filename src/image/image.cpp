@@ -24,8 +24,8 @@ namespace {
 // the table.
 uint32_t cinit_chunks;
 
-// Fill is written in blocks of about this many bytes.
-constexpr uint64_t CHUNK_BYTES = 64 * 1024;
+// Bytes of fill written per call: a whole number of pattern cycles.
+constexpr uint64_t FILL_BLOCK = 64 * 1024;
 
 // A run being placed: the caller's bytes followed by an owned tail that holds
 // the last memory word completed with pad bytes. Positions are logical
@@ -57,9 +57,6 @@ int32_t spec_page() {
 
 uint32_t mem_width(const rom_range *r) {
     return r->memwidth < 1 ? 1u : uint32_t(r->memwidth);
-}
-uint32_t rom_width(const rom_range *r) {
-    return r->romwidth < 1 ? 1u : uint32_t(r->romwidth);
 }
 
 // Fill value of the range in the order the output engine expects: four bytes
@@ -100,6 +97,64 @@ void pad_run(run &rn, const rom_range *r) {
                  "section '%s' was padded by %d bytes to a size of %d to satisfy the specified "
                  "memory width of %d",
                  spec_name(), int(pad), int32_t(uint32_t(len + pad)), int(mw));
+}
+
+// Memory words of fill from the range's position through limit, stopping at
+// the top of the address space.
+uint64_t fill_word_count(const rom_range *r, uint32_t limit) {
+    const uint64_t mw = mem_width(r);
+    const uint64_t start = r->cur_addr;
+    const uint64_t to_limit = (uint64_t(limit) - start) / mw + 1;
+    const uint64_t to_top = ((uint64_t(1) << 32) - start + mw - 1) / mw;
+    return std::min(to_limit, to_top);
+}
+
+// The fill words one after the other, enough for `bytes` but no more than
+// about a block: each
+// word takes the pattern from where the last one ended, and a word that
+// would run past the pattern's fourth byte starts it over (a 3-byte word at
+// the fourth byte goes on with the first ones instead of reading past).
+std::vector<unsigned char> fill_block(const rom_range *r, uint64_t bytes) {
+    std::vector<unsigned char> pattern = fill_pattern(r);
+    const uint32_t mw = mem_width(r);
+    if (mw < 4) {
+        pattern.resize(4 + mw);
+        for (std::size_t i = 4; i < pattern.size(); ++i)
+            pattern[i] = pattern[i - 4];
+    }
+    // Words until the pattern is back at its first byte: the block is a
+    // whole number of these cycles, so it can be written again and again.
+    uint32_t cycle_words = 0;
+    uint32_t k = 0;
+    do {
+        ++cycle_words;
+        k += mw;
+        if (k >= 4) k = 0;
+    } while (k != 0);
+    const uint64_t cycle = uint64_t(cycle_words) * mw;
+    const uint64_t cycles = (std::min(bytes, FILL_BLOCK) + cycle - 1) / cycle;
+    std::vector<unsigned char> block(cycles * cycle);
+    k = 0;
+    for (std::size_t at = 0; at < block.size(); at += mw) {
+        if (k >= 4) k = 0;
+        std::memcpy(block.data() + at, pattern.data() + k, mw);
+        k += mw;
+    }
+    return block;
+}
+
+// Writes `words` memory words of fill at the range's position; true when the
+// fill reached the top of the address space.
+bool fill_words(rom_range *r, uint64_t words) {
+    const uint64_t mw = mem_width(r);
+    const bool wrapped = r->cur_addr + words * mw >= (uint64_t(1) << 32);
+    const std::vector<unsigned char> block = fill_block(r, words * mw);
+    for (uint64_t left = words * mw; left > 0;) {
+        const uint64_t c = std::min<uint64_t>(left, block.size());
+        out_write_words(block.data(), uint32_t(c));
+        left -= c;
+    }
+    return wrapped;
 }
 
 uint32_t place_run(run &rn, uint32_t addr) {
@@ -245,60 +300,10 @@ void image_fill_to(uint32_t limit) {
     rom_range *r = cur_range;
     if (!r) return;
     bool wrapped = false;
-    if (!conv_settings.image) {
+    if (!conv_settings.image)
         r->cur_addr = limit + 1;
-    } else if (r->cur_addr <= limit) {
-        std::vector<unsigned char> pattern = fill_pattern(r);
-        uint32_t mw = mem_width(r);
-        // Words narrower than four bytes step through the pattern and start
-        // over once past its fourth byte; a 3-byte word starting at the
-        // fourth byte continues with the first ones instead of reading past.
-        if (mw < 4) {
-            pattern.resize(4 + mw);
-            for (std::size_t i = 4; i < pattern.size(); ++i)
-                pattern[i] = pattern[i - 4];
-        }
-        uint64_t start = r->cur_addr;
-        uint64_t words = (uint64_t(limit) - start) / mw + 1;
-        uint64_t to_top = ((uint64_t(1) << 32) - start + mw - 1) / mw;
-        words = std::min(words, to_top);
-        wrapped = start + words * mw >= (uint64_t(1) << 32);
-        if (rom_width(r) > mw) {
-            // One call per memory word: each becomes a ROM word of its own,
-            // as the records of a fill run expect.
-            uint32_t k = 0;
-            for (uint64_t w = 0; w < words; ++w) {
-                if (k >= 4) k = 0;
-                out_write_units(pattern.data() + k, mw);
-                k += mw;
-            }
-        } else {
-            // The words of one pattern cycle, repeated into a chunk that is
-            // written as often as the run needs.
-            uint64_t cycle = 0;
-            for (uint32_t k = 0;;) {
-                cycle += mw;
-                k += mw;
-                if (k >= 4) k = 0;
-                if (k == 0) break;
-            }
-            uint64_t chunk = cycle >= CHUNK_BYTES ? cycle : CHUNK_BYTES / cycle * cycle;
-            uint64_t total = words * mw;
-            std::vector<unsigned char> buf(std::min(chunk, total));
-            uint32_t k = 0;
-            for (std::size_t at = 0; at < buf.size(); at += mw) {
-                if (k >= 4) k = 0;
-                std::memcpy(buf.data() + at, pattern.data() + k,
-                            std::min<std::size_t>(mw, buf.size() - at));
-                k += mw;
-            }
-            while (total) {
-                uint64_t c = std::min<uint64_t>(total, buf.size());
-                out_write_units(buf.data(), uint32_t(c));
-                total -= c;
-            }
-        }
-    }
+    else if (r->cur_addr <= limit)
+        wrapped = fill_words(r, fill_word_count(r, limit));
     if (wrapped || r->cur_addr > r->end || r->cur_addr == 0) image_next_range();
 }
 

@@ -192,14 +192,19 @@ void out_open_files() {
     }
 }
 
-void out_write_units(const unsigned char *bytes, uint32_t nbytes) {
+namespace {
+
+// out_write_units; with words_apart set, every memory word is a ROM word of
+// its own even where ROM words are wider.
+void write_units(const unsigned char *bytes, uint32_t nbytes, bool words_apart) {
     rom_range *r = cur_range;
     if (!r->files_open) out_open_files();
     sync_job();
     const out_format &format = out_formats[conv_settings.format];
     const int lanes = lane_count(*r);
     const uint32_t memw = static_cast<uint32_t>(r->memwidth);
-    const uint32_t romw = static_cast<uint32_t>(r->romwidth);
+    const bool wide = static_cast<uint32_t>(r->romwidth) > memw;
+    const uint32_t romw = wide && words_apart ? memw : static_cast<uint32_t>(r->romwidth);
 
     if (r->cur_addr != r->last_addr && !conv_settings.zero) {
         r->out_addr = conv_settings.byte_mode ? r->cur_addr / memw : r->cur_addr;
@@ -215,7 +220,7 @@ void out_write_units(const unsigned char *bytes, uint32_t nbytes) {
         r->out_addr += stepped;
     };
 
-    if (romw > memw) {
+    if (wide) {
         // One lane whose ROM words hold several memory words; the run may end
         // in a shorter ROM word.
         const uint32_t whole = nbytes / romw;
@@ -249,6 +254,16 @@ void out_write_units(const unsigned char *bytes, uint32_t nbytes) {
     // of reading past the caller's bytes.
     if (nbytes % memw != 0)
         diag_message(MSG_INTERNAL, "nbytes not a multiple of mem width/rom width");
+}
+
+} // namespace
+
+void out_write_units(const unsigned char *bytes, uint32_t nbytes) {
+    write_units(bytes, nbytes, false);
+}
+
+void out_write_words(const unsigned char *bytes, uint32_t nbytes) {
+    write_units(bytes, nbytes, true);
 }
 
 void out_flush_records() {

@@ -101,6 +101,9 @@ void out_write_units(const unsigned char *bytes, uint32_t nbytes);
 // where they lie, others through an ordered copy of a block at a time.
 void out_write_target(const unsigned char *bytes, uint64_t nbytes,
                       const unsigned char *more = nullptr, uint64_t nmore = 0);
+// Writes whole memory words that each stay a ROM word of their own, also
+// where ROM words are wider (image-mode fill between and after sections).
+void out_write_words(const unsigned char *bytes, uint32_t nbytes);
 // The one way a context's bytes reach its file.
 void out_emit(out_ctx &ctx, const char *bytes, std::size_t n);
 void out_open_files();
