@@ -1,6 +1,7 @@
 // ASCII-Hex and QV-TXT: spaced byte lines under address lines of their own.
 #include "output/record.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -18,16 +19,33 @@ void end_line(out_ctx &ctx) {
     rec::end_line(ctx);
 }
 
+// The bytes of the run's words in order, a line's worth at a time: a line
+// takes bytes until its text reaches the limit.
 void put_spaced(const spaced_format &f, out_ctx &ctx, const out_run &run) {
     const unsigned char *word = run.bytes;
-    for (uint32_t i = 0; i < run.nwords; ++i, word += run.stride) {
-        for (int b = 0; b < run.count; ++b) {
-            if (ctx.line_len() >= f.line_limit) end_line(ctx);
-            char *out = rec::room(ctx, 3);
-            std::memcpy(out, rec::hex_pairs.data() + 2 * word[b], 2);
-            out[2] = ' ';
-            ctx.used += 3;
+    uint32_t words_left = run.nwords;
+    int at = 0; // next byte of the current word
+    while (words_left > 0) {
+        if (ctx.line_len() >= f.line_limit) end_line(ctx);
+        const std::size_t fit = (f.line_limit - ctx.line_len() + 2) / 3;
+        char *out = rec::room(ctx, 3 * fit);
+        std::size_t done = 0;
+        while (done < fit && words_left > 0) {
+            const int take = static_cast<int>(
+                std::min<std::size_t>(static_cast<std::size_t>(run.count - at), fit - done));
+            for (int j = 0; j < take; ++j, out += 3) {
+                std::memcpy(out, rec::hex_pairs.data() + 2 * word[at + j], 2);
+                out[2] = ' ';
+            }
+            done += static_cast<std::size_t>(take);
+            at += take;
+            if (at == run.count) {
+                at = 0;
+                word += run.stride;
+                --words_left;
+            }
         }
+        ctx.used += 3 * done;
     }
 }
 

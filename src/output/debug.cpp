@@ -1,8 +1,6 @@
 // DEBUG: a readable dump of the addresses and ROM words each file receives.
 #include "output/record.h"
 
-#include <cstdio>
-
 namespace {
 
 constexpr std::size_t DEBUG_LINE_LIMIT = 68;
@@ -14,9 +12,9 @@ void end_line(out_ctx &ctx) {
 
 void begin_line(out_ctx &ctx, uint32_t addr) {
     if (ctx.in_line()) end_line(ctx);
-    char head[32];
-    int len = std::snprintf(head, sizeof head, "ADDR:%08x: DATA:", addr);
-    rec::put_text(ctx, head, static_cast<std::size_t>(len));
+    rec::put_text(ctx, "ADDR:", 5);
+    rec::put_hex_lower(ctx, addr, 8);
+    rec::put_text(ctx, ": DATA:", 7);
 }
 
 } // namespace

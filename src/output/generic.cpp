@@ -1,7 +1,7 @@
 // Generic: an address, a tab and up to olength spaced ROM words per line.
 #include "output/record.h"
 
-#include <cstdio>
+#include <algorithm>
 
 namespace {
 
@@ -18,9 +18,8 @@ void end_line(out_ctx &ctx) {
 // ROM words' characters only.
 void begin_line(out_ctx &ctx, uint32_t addr) {
     if (ctx.in_line()) end_line(ctx);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04x\t", addr);
-    rec::put_line(ctx, text);
+    rec::put_hex_lower(ctx, addr, 4);
+    rec::put_line(ctx, "\t");
     ctx.flag = 1;
 }
 
@@ -30,6 +29,9 @@ struct generic_layout {
     std::size_t word_chars;     // characters a full ROM word and its space take
     std::size_t max_words;      // olength: most ROM words on a line
     std::size_t start_below;    // a word starts a new line unless the line is shorter
+    // For full words, both limits at once: max_words full words take
+    // max_words * word_chars characters.
+    std::size_t full_below;
 };
 
 generic_layout layout_for(const out_job &job, int count) {
@@ -42,6 +44,8 @@ generic_layout layout_for(const out_job &job, int count) {
     const std::size_t n = static_cast<std::size_t>(count);
     const std::size_t needs = n < l.width ? 2 * n + 1 : l.word_chars;
     l.start_below = needs < GENERIC_LINE ? GENERIC_LINE - needs : 0;
+    const uint64_t words_chars = uint64_t(l.max_words) * l.word_chars;
+    l.full_below = static_cast<std::size_t>(std::min<uint64_t>(words_chars, l.start_below));
     return l;
 }
 
@@ -68,10 +72,37 @@ void put_word(out_ctx &ctx, const generic_layout &l, const unsigned char *word, 
 
 void put_generic(out_ctx &ctx, const out_run &run) {
     const generic_layout l = layout_for(*ctx.job, run.count);
+    const bool full = static_cast<std::size_t>(run.count) == l.width;
     const unsigned char *word = run.bytes;
     uint32_t addr = run.addr;
-    for (uint32_t i = 0; i < run.nwords; ++i, word += run.stride, addr += run.step)
+    for (uint32_t left = run.nwords; left > 0;) {
+        // Full words on a line of full words: each is its digits and a space,
+        // so the words that join the line are counted once per line.
+        std::size_t chars = ctx.line_len();
+        if (full && chars % l.word_chars == 0) {
+            std::size_t joining;
+            if (chars >= l.full_below || !ctx.flag) {
+                begin_line(ctx, addr);
+                joining = std::max<std::size_t>(1, (l.full_below + l.word_chars - 1) / l.word_chars);
+            } else {
+                joining = (l.full_below - chars + l.word_chars - 1) / l.word_chars;
+            }
+            const uint32_t m = static_cast<uint32_t>(std::min<std::size_t>(joining, left));
+            char *out = rec::room(ctx, m * l.word_chars);
+            for (uint32_t i = 0; i < m; ++i, word += run.stride, out += l.word_chars) {
+                rec::encode(out, word, run.count);
+                out[l.word_chars - 1] = ' ';
+            }
+            ctx.used += m * l.word_chars;
+            addr += m * run.step;
+            left -= m;
+            continue;
+        }
         put_word(ctx, l, word, run.count, addr);
+        word += run.stride;
+        addr += run.step;
+        --left;
+    }
 }
 
 void write_generic(int kind, out_ctx &ctx, const unsigned char *bytes, int count) {

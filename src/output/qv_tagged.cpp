@@ -1,6 +1,8 @@
 // QV-Tagged: tagged fields on 80-character lines with a 16-bit checksum.
 #include "output/record.h"
 
+#include <array>
+
 namespace {
 
 // A field is five characters at most, so ending a line at 62 leaves room for
@@ -50,14 +52,31 @@ void put_address(out_ctx &ctx, uint32_t addr) {
     ctx.flag = 1;
 }
 
+constexpr std::array<unsigned short, 256> make_code_sums() {
+    std::array<unsigned short, 256> t{};
+    for (int v = 0; v < 256; ++v)
+        t[static_cast<std::size_t>(v)] = static_cast<unsigned short>(
+            static_cast<unsigned char>(rec::hex_pairs[static_cast<std::size_t>(2 * v)]) +
+            static_cast<unsigned char>(rec::hex_pairs[static_cast<std::size_t>(2 * v + 1)]));
+    return t;
+}
+// What the two digits of each byte value add to the character sum.
+constexpr std::array<unsigned short, 256> code_sums = make_code_sums();
+
 // One ROM word: two bytes to a "B" field, a last odd byte in a "*" field.
 void put_word(out_ctx &ctx, const unsigned char *word, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (i % 2 == 0) {
-            end_full_line(ctx);
-            put_field(ctx, i == count - 1 ? "*" : "B", 1);
+    for (int i = 0; i < count; i += 2) {
+        end_full_line(ctx);
+        const bool pair = i + 1 < count;
+        char *out = rec::room(ctx, 5);
+        out[0] = pair ? 'B' : '*';
+        std::memcpy(out + 1, rec::hex_pairs.data() + 2 * word[i], 2);
+        ctx.sum += static_cast<unsigned char>(out[0]) + code_sums[word[i]];
+        if (pair) {
+            std::memcpy(out + 3, rec::hex_pairs.data() + 2 * word[i + 1], 2);
+            ctx.sum += code_sums[word[i + 1]];
         }
-        put_digits(ctx, word[i]);
+        ctx.used += pair ? 5 : 3;
     }
 }
 

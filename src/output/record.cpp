@@ -48,6 +48,18 @@ void put_hex(out_ctx &ctx, uint32_t value, int digits) {
     ctx.used += static_cast<std::size_t>(digits);
 }
 
+void put_hex_lower(out_ctx &ctx, uint32_t value, int min_digits) {
+    static const char digit[] = "0123456789abcdef";
+    int digits = 1;
+    while (digits < 8 && (value >> (4 * digits)) != 0)
+        ++digits;
+    digits = std::max(digits, min_digits);
+    char *out = room(ctx, static_cast<std::size_t>(digits));
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        out[i] = digit[value & 15];
+    ctx.used += static_cast<std::size_t>(digits);
+}
+
 void put_summed_addr(out_ctx &ctx, const weights &weight, uint32_t value, int digits) {
     unsigned char bytes[4];
     int n = digits / 2;

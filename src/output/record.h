@@ -59,6 +59,9 @@ inline void put_byte(out_ctx &ctx, unsigned value) {
 }
 // Appends the low 4*digits bits of value as exactly `digits` upper-case digits.
 void put_hex(out_ctx &ctx, uint32_t value, int digits);
+// Appends value in lower-case hex with at least min_digits digits, as
+// printf's "%0*x" would.
+void put_hex_lower(out_ctx &ctx, uint32_t value, int min_digits);
 // Overwrites the two digits at offset pos of the record in progress.
 inline void set_byte(out_ctx &ctx, std::size_t pos, unsigned value) {
     std::memcpy(ctx.buf.data() + ctx.line_at + pos, hex_pairs.data() + 2 * (value & 0xFF), 2);
