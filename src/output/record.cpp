@@ -24,17 +24,16 @@ constexpr std::size_t BLOCK = 256 * 1024;
 const weights byte_value = make_weights(false);
 const weights digit_sum = make_weights(true);
 
-char *room(out_ctx &ctx, std::size_t n) {
-    if (ctx.used + n > ctx.buf.size()) {
-        if (ctx.line_at > 0) {
-            out_emit(ctx, ctx.buf.data(), ctx.line_at);
-            std::memmove(ctx.buf.data(), ctx.buf.data() + ctx.line_at, ctx.used - ctx.line_at);
-            ctx.used -= ctx.line_at;
-            ctx.line_at = 0;
-        }
-        // A record longer than a block (a very wide ROM word) grows it.
-        if (ctx.used + n > ctx.buf.size()) ctx.buf.resize(std::max(BLOCK, ctx.used + n));
+char *make_room(out_ctx &ctx, std::size_t n) {
+    if (ctx.line_at > 0) {
+        out_emit(ctx, ctx.buf.data(), ctx.line_at);
+        std::memmove(ctx.buf.data(), ctx.buf.data() + ctx.line_at, ctx.used - ctx.line_at);
+        ctx.used -= ctx.line_at;
+        ctx.line_at = 0;
     }
+    // The first use sizes the buffer; a record longer than a block (a very
+    // wide ROM word) grows it.
+    if (ctx.used + n > ctx.buf.size()) ctx.buf.resize(std::max(BLOCK, ctx.used + n));
     return ctx.buf.data() + ctx.used;
 }
 
@@ -137,12 +136,19 @@ void counted_put(out_ctx &ctx, const counted_format &f, const out_run &run,
         char *out = room(ctx, m * chars);
         unsigned sum = ctx.sum;
         const weights &w = f.weight;
-        for (uint32_t j = 0; j < m; ++j, bytes += run.stride) {
-            for (int b = 0; b < run.count; ++b) {
-                unsigned v = bytes[b];
+        if (run.count == 1) { // byte lanes and single-byte ROM words
+            for (uint32_t j = 0; j < m; ++j, bytes += run.stride, out += 2) {
+                unsigned v = *bytes;
                 std::memcpy(out, hex_pairs.data() + 2 * v, 2);
-                out += 2;
                 sum += w[v];
+            }
+        } else {
+            for (uint32_t j = 0; j < m; ++j, bytes += run.stride) {
+                for (int b = 0; b < run.count; ++b, out += 2) {
+                    unsigned v = bytes[b];
+                    std::memcpy(out, hex_pairs.data() + 2 * v, 2);
+                    sum += w[v];
+                }
             }
         }
         ctx.sum = sum;

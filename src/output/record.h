@@ -33,7 +33,11 @@ inline void encode(char *dest, const unsigned char *bytes, int n) {
 // Makes room for n more bytes at the end of the context's buffer and returns
 // where they go. Finished text goes to the file first; the record in progress
 // moves to the front, so a record is always whole in the buffer.
-char *room(out_ctx &ctx, std::size_t n);
+char *make_room(out_ctx &ctx, std::size_t n);
+inline char *room(out_ctx &ctx, std::size_t n) {
+    if (ctx.used + n <= ctx.buf.size()) return ctx.buf.data() + ctx.used;
+    return make_room(ctx, n);
+}
 
 inline void put_text(out_ctx &ctx, const char *text, std::size_t n) {
     std::memcpy(room(ctx, n), text, n);
