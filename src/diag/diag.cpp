@@ -6,8 +6,11 @@
 #include "coff/coff.h"
 #include "driver/driver.h"
 #include "driver/settings.h"
+#include "output/outfile.h"
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -59,6 +62,15 @@ std::string format_text(const char *format, ...) {
     std::string s = vformat(format, args);
     va_end(args);
     return s;
+}
+
+// The reason of the first failed flush of standard output: the stream keeps
+// only an error flag, and the exit check reports the reason.
+int stdout_errno = 0;
+
+void flush_stdout() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 && stdout_errno == 0) stdout_errno = errno;
 }
 
 std::string origin_prefix() {
@@ -117,7 +129,7 @@ void diag_layout(std::FILE *stream, const char *head, const char *text) {
 
 void diag_message(int severity, const char *format, ...) {
     if (conv_settings.quiet > 1 && (severity == MSG_INFO || severity == MSG_WARNING)) return;
-    std::fflush(stdout);
+    flush_stdout();
     std::fflush(stderr);
 
     std::string head = origin_prefix() + severity_word(severity);
@@ -128,7 +140,7 @@ void diag_message(int severity, const char *format, ...) {
     va_end(args);
     if (severity == MSG_FATAL) text += " (aborting)";
 
-    std::fflush(stdout);
+    flush_stdout();
     diag_layout(stderr, head.c_str(), text.c_str());
     std::fflush(stderr);
 
@@ -137,8 +149,22 @@ void diag_message(int severity, const char *format, ...) {
 }
 
 void diag_exit(int status) {
+    // An early end must not leave a half-written file under a final name.
+    outfile_abandon_all();
+    if (!diag_check_stdout() && status == 0) status = 1;
     if (diag_exit_hook) diag_exit_hook(status);
     std::exit(status);
+}
+
+bool diag_check_stdout() {
+    flush_stdout();
+    if (!std::ferror(stdout)) return true;
+    // A failure in an implicit flush (a full buffer) leaves no reason behind.
+    int err = stdout_errno ? stdout_errno : EIO;
+    std::clearerr(stdout);
+    stdout_errno = 0;
+    diag_message(MSG_ERROR, "cannot write standard output: %s", std::strerror(err));
+    return false;
 }
 
 void report_load_error() {

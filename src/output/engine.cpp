@@ -80,7 +80,7 @@ void output_reset() {
 }
 
 void out_emit(out_ctx &ctx, const char *bytes, std::size_t n) {
-    std::fwrite(bytes, 1, n, ctx.fp);
+    outfile_write(ctx.file, bytes, n);
 }
 
 namespace {
@@ -142,26 +142,7 @@ void out_write_target(const unsigned char *bytes, uint64_t nbytes, const unsigne
     write_target_blocks(rest.data(), rest.size(), unit);
 }
 
-namespace {
-
-// A run that ends early (a fatal error) leaves in its files what was written
-// so far: the finished records still held in the buffers go out at exit, as
-// a stream's own buffer would; a record in progress does not.
-void emit_pending() {
-    for (out_ctx &ctx : out_ctxs) {
-        if (!ctx.fp || ctx.line_at == 0) continue;
-        out_emit(ctx, ctx.buf.data(), ctx.line_at);
-        std::memmove(ctx.buf.data(), ctx.buf.data() + ctx.line_at, ctx.used - ctx.line_at);
-        ctx.used -= ctx.line_at;
-        ctx.line_at = 0;
-    }
-}
-
-} // namespace
-
 void out_open_files() {
-    static const bool pending_emitted_at_exit = std::atexit(emit_pending) == 0;
-    (void)pending_emitted_at_exit;
     rom_range *r = cur_range;
     // The configuration refuses ranges needing more lanes than contexts; this
     // guards the contexts should a range ever reach here otherwise.
@@ -173,14 +154,13 @@ void out_open_files() {
     r->out_addr = 0;
     r->last_addr = 0;
     sync_job();
-    const char *mode = conv_settings.format == FMT_BINARY ? "wb" : "w";
+    const bool binary = conv_settings.format == FMT_BINARY;
     out_writer writer = cur_writer();
     for (int i = 0; i < r->nfiles; ++i) {
         int c = conv_settings.order == ORDER_MS ? r->nfiles - 1 - i : i;
         out_ctx &ctx = out_ctxs[c];
         const std::string &name = r->files[static_cast<std::size_t>(i)];
-        ctx.fp = std::fopen(name.c_str(), mode);
-        if (!ctx.fp)
+        if (!outfile_open(ctx.file, name, binary, OUTFILE_HEX))
             diag_message(MSG_FATAL, "cannot open output file '%s': %s", name.c_str(),
                          std::strerror(errno));
         ctx.used = ctx.line_at = 0;
@@ -280,13 +260,16 @@ void out_close_files() {
     if (!r || !r->files_open) return;
     out_flush_records();
     out_writer writer = cur_writer();
+    outfile *files[OUT_MAX_CTX];
     for (int k = 0; k < r->nfiles; ++k) {
         out_ctx &ctx = out_ctxs[k];
         writer(OUT_FILE_END, ctx, nullptr, 0);
         out_emit(ctx, ctx.buf.data(), ctx.used);
         ctx.used = ctx.line_at = 0;
-        std::fclose(ctx.fp);
-        ctx.fp = nullptr;
+        files[k] = &ctx.file;
     }
+    // The range's files go under their names as soon as all are complete: a
+    // later failure of the run leaves these finished files in place.
+    outfile_finish_set(files, r->nfiles);
     r->files_open = false;
 }

@@ -2,6 +2,8 @@
 // the record-writer protocol that every format implements.
 #pragma once
 
+#include "output/outfile.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstddef>
@@ -34,7 +36,7 @@ struct out_job {
 // One output file of the range being written. Records are built in place in
 // the context's buffer, which goes to the file in large blocks.
 struct out_ctx {
-    std::FILE *fp = nullptr;
+    outfile file;             // the output file of this lane
     std::vector<char> buf;    // text (or bytes) on their way to the file
     std::size_t used = 0;     // bytes held in buf
     std::size_t line_at = 0;  // start of the record in progress; == used: none
@@ -104,7 +106,8 @@ void out_write_target(const unsigned char *bytes, uint64_t nbytes,
 // Writes whole memory words that each stay a ROM word of their own, also
 // where ROM words are wider (image-mode fill between and after sections).
 void out_write_words(const unsigned char *bytes, uint32_t nbytes);
-// The one way a context's bytes reach its file.
+// The one way a context's bytes reach its file: a checked write of a block
+// (a failed write ends the run with the file's name and the reason).
 void out_emit(out_ctx &ctx, const char *bytes, std::size_t n);
 void out_open_files();
 void out_flush_records();
