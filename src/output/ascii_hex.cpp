@@ -2,6 +2,8 @@
 #include "output/record.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
 
 namespace {
@@ -19,6 +21,57 @@ void end_line(out_ctx &ctx) {
     rec::end_line(ctx);
 }
 
+constexpr std::array<uint32_t, 256> make_spaced_pairs() {
+    std::array<uint32_t, 256> t{};
+    for (std::size_t v = 0; v < 256; ++v) {
+        // The two digits and the space in memory order, for a 4-byte store.
+        const unsigned char c[4] = {static_cast<unsigned char>(rec::hex_pairs[2 * v]),
+                                    static_cast<unsigned char>(rec::hex_pairs[2 * v + 1]), ' ', 0};
+        t[v] = std::endian::native == std::endian::little
+                   ? uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16
+                   : uint32_t(c[0]) << 24 | uint32_t(c[1]) << 16 | uint32_t(c[2]) << 8;
+    }
+    return t;
+}
+// Each byte value's digits and space: written four bytes at a time and
+// advanced by three, the fourth is overwritten by the next byte.
+constexpr std::array<uint32_t, 256> spaced_pairs = make_spaced_pairs();
+
+// Appends up to `limit` bytes of the run to the line, from word `word`, byte
+// `at` of it; moves both on. Returns the bytes appended.
+std::size_t put_bytes(char *out, const out_run &run, const unsigned char *&word, int &at,
+                      uint32_t &words_left, std::size_t limit) {
+    if (run.stride == static_cast<uint32_t>(run.count)) {
+        // Words back to back: one stretch of bytes.
+        const std::size_t in_run =
+            std::size_t(words_left) * std::size_t(run.count) - static_cast<std::size_t>(at);
+        const std::size_t n = std::min(limit, in_run);
+        const unsigned char *p = word + at;
+        for (std::size_t j = 0; j < n; ++j, out += 3)
+            std::memcpy(out, &spaced_pairs[p[j]], 4);
+        const std::size_t to = static_cast<std::size_t>(at) + n;
+        word += to / std::size_t(run.count) * run.stride;
+        words_left -= static_cast<uint32_t>(to / std::size_t(run.count));
+        at = static_cast<int>(to % std::size_t(run.count));
+        return n;
+    }
+    std::size_t done = 0;
+    while (done < limit && words_left > 0) {
+        const int take = static_cast<int>(
+            std::min<std::size_t>(static_cast<std::size_t>(run.count - at), limit - done));
+        for (int j = 0; j < take; ++j, out += 3)
+            std::memcpy(out, &spaced_pairs[word[at + j]], 4);
+        done += static_cast<std::size_t>(take);
+        at += take;
+        if (at == run.count) {
+            at = 0;
+            word += run.stride;
+            --words_left;
+        }
+    }
+    return done;
+}
+
 // The bytes of the run's words in order, a line's worth at a time: a line
 // takes bytes until its text reaches the limit.
 void put_spaced(const spaced_format &f, out_ctx &ctx, const out_run &run) {
@@ -28,24 +81,8 @@ void put_spaced(const spaced_format &f, out_ctx &ctx, const out_run &run) {
     while (words_left > 0) {
         if (ctx.line_len() >= f.line_limit) end_line(ctx);
         const std::size_t fit = (f.line_limit - ctx.line_len() + 2) / 3;
-        char *out = rec::room(ctx, 3 * fit);
-        std::size_t done = 0;
-        while (done < fit && words_left > 0) {
-            const int take = static_cast<int>(
-                std::min<std::size_t>(static_cast<std::size_t>(run.count - at), fit - done));
-            for (int j = 0; j < take; ++j, out += 3) {
-                std::memcpy(out, rec::hex_pairs.data() + 2 * word[at + j], 2);
-                out[2] = ' ';
-            }
-            done += static_cast<std::size_t>(take);
-            at += take;
-            if (at == run.count) {
-                at = 0;
-                word += run.stride;
-                --words_left;
-            }
-        }
-        ctx.used += 3 * done;
+        char *out = rec::room(ctx, 3 * fit + 1);
+        ctx.used += 3 * put_bytes(out, run, word, at, words_left, fit);
     }
 }
 

@@ -1,6 +1,7 @@
 // QV-Tagged: tagged fields on 80-character lines with a 16-bit checksum.
 #include "output/record.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -82,13 +83,39 @@ void put_word(out_ctx &ctx, const unsigned char *word, int count) {
 
 } // namespace
 
+// Two-byte words, the format's own width, a line's worth at a time: each is
+// one "B" field of five characters.
+constexpr std::size_t QVT_WORD_FIELD = 5;
+
 void put_qv_tagged(out_ctx &ctx, const out_run &run) {
     const unsigned char *word = run.bytes;
     uint32_t addr = run.addr;
-    for (uint32_t i = 0; i < run.nwords; ++i, word += run.stride, addr += run.step) {
+    for (uint32_t left = run.nwords; left > 0;) {
         end_full_line(ctx);
         if (!ctx.flag) put_address(ctx, addr);
-        put_word(ctx, word, run.count);
+        if (run.count != 2) {
+            put_word(ctx, word, run.count);
+            word += run.stride;
+            addr += run.step;
+            --left;
+            continue;
+        }
+        end_full_line(ctx);
+        const std::size_t fit =
+            (QVT_LINE_LIMIT - ctx.line_len() + QVT_WORD_FIELD - 1) / QVT_WORD_FIELD;
+        const uint32_t m = static_cast<uint32_t>(std::min<std::size_t>(fit, left));
+        char *out = rec::room(ctx, m * QVT_WORD_FIELD);
+        unsigned sum = ctx.sum;
+        for (uint32_t i = 0; i < m; ++i, word += run.stride, out += QVT_WORD_FIELD) {
+            out[0] = 'B';
+            std::memcpy(out + 1, rec::hex_pairs.data() + 2 * word[0], 2);
+            std::memcpy(out + 3, rec::hex_pairs.data() + 2 * word[1], 2);
+            sum += 'B' + code_sums[word[0]] + code_sums[word[1]];
+        }
+        ctx.sum = sum;
+        ctx.used += m * QVT_WORD_FIELD;
+        addr += m * run.step;
+        left -= m;
     }
 }
 
