@@ -1,51 +1,31 @@
 // Pushes a block of data through the output engine to Intel hex, in one lane
-// and in four byte lanes, and times `objcopy -I binary -O ihex` on the same
-// bytes in the same run. The three are taken in turn, several rounds, so that
-// a busy machine slows all of them alike; prints the best wall-clock and CPU
-// time (user + system) of each and the ratios.
+// and in four byte lanes, against `objcopy -I binary -O ihex` on the same
+// bytes in the same run. Engine and objcopy are taken in turn (A B A B ...),
+// several pairs; prints the median of the per-pair ratios with the smallest
+// and largest. A plain timing program, not a test:
+//   bench_output [pairs] [MiB] [objcopy]
+#include "bench_util.h"
+
 #include "coff/coff.h"
 #include "driver/settings.h"
 #include "memcfg/memcfg.h"
 #include "output/output.h"
 #include "support/bytes.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
+
+using namespace bench;
 
 namespace {
 
-namespace fs = std::filesystem;
-using clock_type = std::chrono::steady_clock;
-
-constexpr int REPEATS = 7;
-
-struct timing {
-    double wall = 1e30;
-    double cpu = 1e30;
-    bool ok = true;
-    void keep(double w, double c) {
-        wall = std::min(wall, w);
-        cpu = std::min(cpu, c);
-    }
-};
-
-double cpu_seconds(const rusage &u) {
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 constexpr std::size_t RUN = 64 * 1024; // bytes per out_write_units call
 
 // One conversion of `data` through the engine, as the image builder drives it:
 // order each run, then write it.
-void time_engine(const std::vector<unsigned char> &data, const fs::path &dir, int lanes,
-                 timing &t) {
+sample time_engine(const std::vector<unsigned char> &data, const fs::path &dir, int lanes) {
     rom_range range;
     std::snprintf(range.name, sizeof range.name, "BENCH");
     range.origin = 0;
@@ -77,60 +57,49 @@ void time_engine(const std::vector<unsigned char> &data, const fs::path &dir, in
     double s = std::chrono::duration<double>(clock_type::now() - start).count();
     getrusage(RUSAGE_SELF, &u1);
     cur_range = nullptr;
-    t.keep(s, cpu_seconds(u1) - cpu_seconds(u0));
-}
-
-void time_objcopy(const std::string &objcopy, const fs::path &in, const fs::path &out, timing &t) {
-    auto start = clock_type::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        execl(objcopy.c_str(), objcopy.c_str(), "-I", "binary", "-O", "ihex", in.c_str(),
-              out.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage u{};
-    wait4(pid, &status, 0, &u);
-    double s = std::chrono::duration<double>(clock_type::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) t.ok = false;
-    t.keep(s, cpu_seconds(u));
+    return {s, cpu_seconds(u1) - cpu_seconds(u0), 0, true};
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 16;
-    const std::string objcopy = argc > 2 ? argv[2] : "/usr/bin/objcopy";
-    fs::path dir = fs::temp_directory_path() / ("bench_output." + std::to_string(getpid()));
-    fs::create_directories(dir);
-
+    const int pairs = argc > 1 ? std::atoi(argv[1]) : 9;
+    const std::size_t mib = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 16;
+    const std::string objcopy = argc > 3 ? argv[3] : "/usr/bin/objcopy";
+    if (pairs < 7) {
+        std::fprintf(stderr, "at least 7 pairs\n");
+        return 2;
+    }
+    scratch dir("bench_output");
     const std::vector<unsigned char> data = pseudo_random(mib << 20);
-    fs::path bin = dir / "data.bin";
     {
-        std::FILE *f = std::fopen(bin.c_str(), "wb");
+        std::FILE *f = std::fopen((dir.path / "data.bin").c_str(), "wb");
         std::fwrite(data.data(), 1, data.size(), f);
         std::fclose(f);
     }
+    const std::vector<std::string> ihex = {objcopy, "-I", "binary", "-O", "ihex", "data.bin",
+                                           "objcopy.hex"};
+    auto clean = [&] {
+        for (const auto &e : fs::directory_iterator(dir.path))
+            if (e.path().filename() != "data.bin") fs::remove(e.path());
+    };
 
-    timing one, four, ref;
-    for (int i = 0; i < REPEATS; ++i) {
-        time_engine(data, dir, 1, one);
-        time_engine(data, dir, 4, four);
-        time_objcopy(objcopy, bin, dir / "objcopy.hex", ref);
+    std::printf("%zu MiB through the engine to Intel hex against objcopy -I binary -O ihex, %d "
+                "pairs taken in turn\n",
+                mib, pairs);
+    std::printf("%-18s %9s %9s  %s\n", "", "engine", "objcopy", "ratio median [min, max]");
+    bool ok = true;
+    for (int lanes : {1, 4}) {
+        paired p = run_pairs(
+            pairs, [&] { return time_engine(data, dir.path, lanes); },
+            [&] { return run_once(ihex, dir.path); }, clean);
+        ok = ok && p.ok;
+        spread r = spread_of(p.ratio);
+        std::printf("%d lane%-12s %7.3f s %7.3f s  %5.2f [%4.2f, %4.2f]%s\n", lanes,
+                    lanes == 1 ? ":" : "s:", spread_of(p.a_wall).median,
+                    spread_of(p.b_wall).median, r.median, r.min, r.max,
+                    p.ok ? "" : "  (objcopy failed or missing)");
     }
-
-    std::printf("%zu MiB to Intel hex, best of %d rounds       wall       cpu\n", mib, REPEATS);
-    std::printf("  engine, 1 lane:                 %8.3f s %8.3f s\n", one.wall, one.cpu);
-    std::printf("  engine, 4 lanes:                %8.3f s %8.3f s\n", four.wall, four.cpu);
-    if (ref.ok) {
-        std::printf("  objcopy -I binary -O ihex:      %8.3f s %8.3f s\n", ref.wall, ref.cpu);
-        std::printf("  ratio engine/objcopy, wall: 1 lane %.2f, 4 lanes %.2f (target <= 0.50)\n",
-                    one.wall / ref.wall, four.wall / ref.wall);
-        std::printf("  ratio engine/objcopy, cpu:  1 lane %.2f, 4 lanes %.2f\n", one.cpu / ref.cpu,
-                    four.cpu / ref.cpu);
-    } else {
-        std::printf("  objcopy failed or missing at %s: no comparison\n", objcopy.c_str());
-    }
-    fs::remove_all(dir);
-    return 0;
+    clean();
+    return ok ? 0 : 1;
 }

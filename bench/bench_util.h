@@ -1,5 +1,6 @@
 // Shared helpers of the timing programs: scratch directory, running a program
-// as a child with its wall time, CPU time and peak memory, best-of keeping.
+// as a child with its wall time, CPU time and peak memory, comparisons taken
+// in turn (A B A B ...) summed up by the median of the per-pair ratios.
 #pragma once
 
 #include <algorithm>
@@ -62,6 +63,65 @@ inline void time_child(const std::vector<std::string> &argv, const fs::path &cwd
     double s = std::chrono::duration<double>(clock_type::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != expect) t.ok = false;
     t.keep(s, cpu_seconds(u), u.ru_maxrss);
+}
+
+// One run of a program: wall and CPU seconds, peak memory, whether it
+// ended with the expected status.
+struct sample {
+    double wall = 0;
+    double cpu = 0;
+    long rss_kib = 0;
+    bool ok = true;
+};
+
+inline sample run_once(const std::vector<std::string> &argv, const fs::path &cwd, int expect = 0) {
+    timing t;
+    time_child(argv, cwd, t, expect);
+    return {t.wall, t.cpu, t.max_rss_kib, t.ok};
+}
+
+// Median of a list of figures, with its smallest and largest.
+struct spread {
+    double median = 0;
+    double min = 0;
+    double max = 0;
+};
+
+inline spread spread_of(std::vector<double> v) {
+    spread s;
+    if (v.empty()) return s;
+    std::sort(v.begin(), v.end());
+    std::size_t n = v.size();
+    s.median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    s.min = v.front();
+    s.max = v.back();
+    return s;
+}
+
+// A comparison measured in pairs: a then b, `pairs` times, each run made
+// ready by prepare() outside the timing (removing earlier output files, so
+// neither command pays for truncating the other's large file).
+struct paired {
+    std::vector<double> a_wall, b_wall, ratio;
+    long a_rss_kib = 0;
+    bool ok = true;
+};
+
+template <class RunA, class RunB, class Prepare>
+paired run_pairs(int pairs, RunA run_a, RunB run_b, Prepare prepare) {
+    paired p;
+    for (int i = 0; i < pairs; ++i) {
+        prepare();
+        sample a = run_a();
+        prepare();
+        sample b = run_b();
+        p.ok = p.ok && a.ok && b.ok;
+        p.a_wall.push_back(a.wall);
+        p.b_wall.push_back(b.wall);
+        p.ratio.push_back(a.wall / b.wall);
+        p.a_rss_kib = std::max(p.a_rss_kib, a.rss_kib);
+    }
+    return p;
 }
 
 // A fresh directory under the system temp dir, removed at the end unless

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -25,10 +24,8 @@ namespace {
 // the table.
 uint32_t cinit_chunks;
 
-// Runs are ordered on a copy of at most this many bytes at a time (rounded to
-// whole data, memory and ROM words), so the caller's buffer is never written
-// and a large section needs no second full-size buffer.
-constexpr uint64_t CHUNK_BYTES = 64 * 1024;
+// Bytes of fill written per call: a whole number of pattern cycles.
+constexpr uint64_t FILL_BLOCK = 64 * 1024;
 
 // A run being placed: the caller's bytes followed by an owned tail that holds
 // the last memory word completed with pad bytes. Positions are logical
@@ -41,17 +38,6 @@ struct run {
 
     uint64_t total() const { return head_len + tail.size(); }
     uint64_t left() const { return total() - pos; }
-
-    void copy_out(uint64_t from, uint64_t n, unsigned char *dst) const {
-        if (from < head_len) {
-            uint64_t h = std::min(n, head_len - from);
-            std::memcpy(dst, head + from, h);
-            dst += h;
-            from += h;
-            n -= h;
-        }
-        if (n) std::memcpy(dst, tail.data() + (from - head_len), n);
-    }
 
     // Extends the run with pad bytes pad[0 .. count).
     void append(const unsigned char *pad, uint64_t count) {
@@ -69,16 +55,8 @@ int32_t spec_page() {
     return cur_sect ? cur_sect->page : conv_settings.bootpage;
 }
 
-int32_t data_width() {
-    int32_t dw = cur_sect ? cur_sect->datawidth : conv_settings.datawidth;
-    return dw < 1 ? 1 : dw;
-}
-
 uint32_t mem_width(const rom_range *r) {
     return r->memwidth < 1 ? 1u : uint32_t(r->memwidth);
-}
-uint32_t rom_width(const rom_range *r) {
-    return r->romwidth < 1 ? 1u : uint32_t(r->romwidth);
 }
 
 // Fill value of the range in the order the output engine expects: four bytes
@@ -93,37 +71,18 @@ std::vector<unsigned char> fill_pattern(const rom_range *r) {
     return pattern;
 }
 
-// Bytes per ordered copy: a whole number of data, memory and ROM words, so
-// ordering and writing chunk by chunk equals doing it for the whole run.
-uint64_t chunk_size(const rom_range *r) {
-    uint64_t unit =
-        std::lcm(std::lcm<uint64_t>(mem_width(r), rom_width(r)), uint64_t(data_width()));
-    return unit >= CHUNK_BYTES ? unit : CHUNK_BYTES / unit * unit;
+// Bytes that bring n up to a multiple of m.
+uint64_t pad_to(uint64_t n, uint64_t m) {
+    return (m - n % m) % m;
 }
 
-void write_ordered(const run &rn, uint64_t from, uint64_t k, const rom_range *r) {
-    static std::vector<unsigned char> work;
-    uint64_t chunk = chunk_size(r);
-    // Bytes that keep their order go out from the caller's buffer, in the
-    // same chunks; only a chunk reaching into the pad tail needs a copy.
-    if (!out_order_needed()) {
-        while (k) {
-            uint64_t c = std::min(k, chunk);
-            if (from + c > rn.head_len) break;
-            out_write_units(rn.head + from, uint32_t(c));
-            from += c;
-            k -= c;
-        }
-    }
-    while (k) {
-        uint64_t c = std::min(k, chunk);
-        if (work.size() < c) work.resize(c);
-        rn.copy_out(from, c, work.data());
-        out_order_bytes(work.data(), uint32_t(c));
-        out_write_units(work.data(), uint32_t(c));
-        from += c;
-        k -= c;
-    }
+// Writes k bytes of the run from position `from`: the caller's bytes as they
+// lie, continued by pad bytes from the tail.
+void write_part(const run &rn, uint64_t from, uint64_t k) {
+    uint64_t in_head = from < rn.head_len ? std::min(k, rn.head_len - from) : 0;
+    const unsigned char *pad =
+        k > in_head ? rn.tail.data() + (from + in_head - rn.head_len) : nullptr;
+    out_write_target(rn.head + from, in_head, pad, k - in_head);
 }
 
 void pad_run(run &rn, const rom_range *r) {
@@ -138,6 +97,64 @@ void pad_run(run &rn, const rom_range *r) {
                  "section '%s' was padded by %d bytes to a size of %d to satisfy the specified "
                  "memory width of %d",
                  spec_name(), int(pad), int32_t(uint32_t(len + pad)), int(mw));
+}
+
+// Memory words of fill from the range's position through limit, stopping at
+// the top of the address space.
+uint64_t fill_word_count(const rom_range *r, uint32_t limit) {
+    const uint64_t mw = mem_width(r);
+    const uint64_t start = r->cur_addr;
+    const uint64_t to_limit = (uint64_t(limit) - start) / mw + 1;
+    const uint64_t to_top = ((uint64_t(1) << 32) - start + mw - 1) / mw;
+    return std::min(to_limit, to_top);
+}
+
+// The fill words one after the other, enough for `bytes` but no more than
+// about a block: each
+// word takes the pattern from where the last one ended, and a word that
+// would run past the pattern's fourth byte starts it over (a 3-byte word at
+// the fourth byte goes on with the first ones instead of reading past).
+std::vector<unsigned char> fill_block(const rom_range *r, uint64_t bytes) {
+    std::vector<unsigned char> pattern = fill_pattern(r);
+    const uint32_t mw = mem_width(r);
+    if (mw < 4) {
+        pattern.resize(4 + mw);
+        for (std::size_t i = 4; i < pattern.size(); ++i)
+            pattern[i] = pattern[i - 4];
+    }
+    // Words until the pattern is back at its first byte: the block is a
+    // whole number of these cycles, so it can be written again and again.
+    uint32_t cycle_words = 0;
+    uint32_t k = 0;
+    do {
+        ++cycle_words;
+        k += mw;
+        if (k >= 4) k = 0;
+    } while (k != 0);
+    const uint64_t cycle = uint64_t(cycle_words) * mw;
+    const uint64_t cycles = (std::min(bytes, FILL_BLOCK) + cycle - 1) / cycle;
+    std::vector<unsigned char> block(cycles * cycle);
+    k = 0;
+    for (std::size_t at = 0; at < block.size(); at += mw) {
+        if (k >= 4) k = 0;
+        std::memcpy(block.data() + at, pattern.data() + k, mw);
+        k += mw;
+    }
+    return block;
+}
+
+// Writes `words` memory words of fill at the range's position; true when the
+// fill reached the top of the address space.
+bool fill_words(rom_range *r, uint64_t words) {
+    const uint64_t mw = mem_width(r);
+    const bool wrapped = r->cur_addr + words * mw >= (uint64_t(1) << 32);
+    const std::vector<unsigned char> block = fill_block(r, words * mw);
+    for (uint64_t left = words * mw; left > 0;) {
+        const uint64_t c = std::min<uint64_t>(left, block.size());
+        out_write_words(block.data(), uint32_t(c));
+        left -= c;
+    }
+    return wrapped;
 }
 
 uint32_t place_run(run &rn, uint32_t addr) {
@@ -167,7 +184,7 @@ uint32_t place_run(run &rn, uint32_t addr) {
                     }
                     uint64_t k = uint32_t(r->end - r->cur_addr + 1);
                     if (k == 0 || k >= len) k = len;
-                    write_ordered(rn, rn.pos, k, r);
+                    write_part(rn, rn.pos, k);
                     rn.pos += k;
                     placed += uint32_t(k);
                     addr = r->cur_addr;
@@ -190,54 +207,26 @@ uint32_t place_run(run &rn, uint32_t addr) {
 }
 
 // The first entry of each input section, so that every chunk of data finds
-// its entry without a walk over all entries. Entries get their sections
-// before any data is placed; the index is rebuilt should the entry list or
-// the section array have changed since it was made, or a hit be out of date.
-struct entry_index {
-    std::unordered_map<const coff_scn *, std::size_t> first; // section -> position in sect_specs
-    const sect_spec *const *specs = nullptr;
-    std::size_t nspecs = 0;
-    const coff_scn *scns = nullptr;
-    std::size_t nscns = 0;
-
-    bool current() const {
-        return specs == sect_specs.data() && nspecs == sect_specs.size() &&
-               scns == coff_scns.data() && nscns == coff_scns.size();
-    }
-    void rebuild() {
-        first.clear();
-        for (std::size_t i = 0; i < sect_specs.size(); ++i)
-            if (sect_specs[i]->scn) first.emplace(sect_specs[i]->scn, i);
-        specs = sect_specs.data();
-        nspecs = sect_specs.size();
-        scns = coff_scns.data();
-        nscns = coff_scns.size();
-    }
-    void clear() {
-        first.clear();
-        specs = nullptr;
-        nspecs = 0;
-        scns = nullptr;
-        nscns = 0;
-    }
-};
-entry_index entries;
+// its entry without a walk over all entries. Built by image_index_entries
+// once the entry list and the section array are final.
+std::unordered_map<const coff_scn *, sect_spec *> first_entry;
 
 sect_spec *entry_of(const coff_scn *scn) {
-    if (!entries.current()) entries.rebuild();
-    auto it = entries.first.find(scn);
-    if (it != entries.first.end() && sect_specs[it->second]->scn != scn) {
-        entries.rebuild();
-        it = entries.first.find(scn);
-    }
-    return it == entries.first.end() ? nullptr : sect_specs[it->second];
+    auto it = first_entry.find(scn);
+    return it == first_entry.end() ? nullptr : it->second;
 }
 
 } // namespace
 
 void image_reset() {
     cinit_chunks = 0;
-    entries.clear();
+    first_entry.clear();
+}
+
+void image_index_entries() {
+    first_entry.clear();
+    for (sect_spec *e : sect_specs)
+        if (e->scn) first_entry.emplace(e->scn, e);
 }
 
 void store_target_value(uint32_t value, unsigned char *dest, int count) {
@@ -261,25 +250,18 @@ void image_boot_section(const unsigned char *bytes, uint32_t addr, uint32_t size
     boot_start_record(addr, size);
     if (conv_settings.verbose) trace_printf("\n");
 
-    uint64_t t = uint64_t(size) + extra;
-    run rn{bytes, t, {}};
-    uint64_t align = conv_settings.boot_align < 1 ? 1 : uint64_t(conv_settings.boot_align);
-    uint64_t zeros = (align - t % align) % align;
-    uint64_t z = zeros;
+    // The record is followed by zeros up to the boot alignment, and at least
+    // up to a whole memory word of the range the table data will most likely
+    // land in.
+    const uint64_t record = uint64_t(size) + extra;
+    run rn{bytes, record, {}};
+    const uint64_t align = conv_settings.boot_align < 1 ? 1 : uint64_t(conv_settings.boot_align);
+    uint64_t zeros = pad_to(record, align);
     if (rom_range *r = cur_range) {
-        // The range the table data will most likely land in decides the
-        // memory word the record is padded to.
         bool ahead = cur_sect && (cur_sect->page > r->page ||
                                   (cur_sect->page == r->page && addr > r->cur_addr));
         if (r->next && ahead) r = r->next;
-        uint32_t mw = mem_width(r);
-        while (t % mw) {
-            if (z > 0)
-                --z;
-            else
-                ++zeros;
-            ++t;
-        }
+        zeros = std::max(zeros, pad_to(record, mem_width(r)));
     }
     rn.tail.assign(zeros, 0);
     boot_addr += place_run(rn, boot_addr);
@@ -318,60 +300,10 @@ void image_fill_to(uint32_t limit) {
     rom_range *r = cur_range;
     if (!r) return;
     bool wrapped = false;
-    if (!conv_settings.image) {
+    if (!conv_settings.image)
         r->cur_addr = limit + 1;
-    } else if (r->cur_addr <= limit) {
-        std::vector<unsigned char> pattern = fill_pattern(r);
-        uint32_t mw = mem_width(r);
-        // Words narrower than four bytes step through the pattern and start
-        // over once past its fourth byte; a 3-byte word starting at the
-        // fourth byte continues with the first ones instead of reading past.
-        if (mw < 4) {
-            pattern.resize(4 + mw);
-            for (std::size_t i = 4; i < pattern.size(); ++i)
-                pattern[i] = pattern[i - 4];
-        }
-        uint64_t start = r->cur_addr;
-        uint64_t words = (uint64_t(limit) - start) / mw + 1;
-        uint64_t to_top = ((uint64_t(1) << 32) - start + mw - 1) / mw;
-        words = std::min(words, to_top);
-        wrapped = start + words * mw >= (uint64_t(1) << 32);
-        if (rom_width(r) > mw) {
-            // One call per memory word: each becomes a ROM word of its own,
-            // as the records of a fill run expect.
-            uint32_t k = 0;
-            for (uint64_t w = 0; w < words; ++w) {
-                if (k >= 4) k = 0;
-                out_write_units(pattern.data() + k, mw);
-                k += mw;
-            }
-        } else {
-            // The words of one pattern cycle, repeated into a chunk that is
-            // written as often as the run needs.
-            uint64_t cycle = 0;
-            for (uint32_t k = 0;;) {
-                cycle += mw;
-                k += mw;
-                if (k >= 4) k = 0;
-                if (k == 0) break;
-            }
-            uint64_t chunk = cycle >= CHUNK_BYTES ? cycle : CHUNK_BYTES / cycle * cycle;
-            uint64_t total = words * mw;
-            std::vector<unsigned char> buf(std::min(chunk, total));
-            uint32_t k = 0;
-            for (std::size_t at = 0; at < buf.size(); at += mw) {
-                if (k >= 4) k = 0;
-                std::memcpy(buf.data() + at, pattern.data() + k,
-                            std::min<std::size_t>(mw, buf.size() - at));
-                k += mw;
-            }
-            while (total) {
-                uint64_t c = std::min<uint64_t>(total, buf.size());
-                out_write_units(buf.data(), uint32_t(c));
-                total -= c;
-            }
-        }
-    }
+    else if (r->cur_addr <= limit)
+        wrapped = fill_words(r, fill_word_count(r, limit));
     if (wrapped || r->cur_addr > r->end || r->cur_addr == 0) image_next_range();
 }
 

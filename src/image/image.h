@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
-void image_reset(); // run-wide chunk count (run start)
+void image_reset(); // run-wide chunk count and entry index (run start)
+// Indexes every input section's first entry; called once the entry list and
+// the section array are in conversion order, before any data is placed.
+void image_index_entries();
 
 int image_put_data(const unsigned char *bytes, uint32_t nbytes, uint32_t addr, int page);
 uint32_t image_translate_addr(uint32_t addr);

@@ -1,7 +1,10 @@
 // ASCII-Hex and QV-TXT: spaced byte lines under address lines of their own.
 #include "output/record.h"
 
-#include "memcfg/memcfg.h"
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdio>
 
 namespace {
 
@@ -14,26 +17,87 @@ const spaced_format ASCII_HEX = {72, "$A%04x,\n"};
 const spaced_format QV_TXT = {48, "@%04x\n"};
 
 void end_line(out_ctx &ctx) {
-    ctx.line += '\n';
-    rec::emit_line(ctx);
+    rec::put_text(ctx, "\n", 1);
+    rec::end_line(ctx);
+}
+
+constexpr std::array<uint32_t, 256> make_spaced_pairs() {
+    std::array<uint32_t, 256> t{};
+    for (std::size_t v = 0; v < 256; ++v) {
+        // The two digits and the space in memory order, for a 4-byte store.
+        const unsigned char c[4] = {static_cast<unsigned char>(rec::hex_pairs[2 * v]),
+                                    static_cast<unsigned char>(rec::hex_pairs[2 * v + 1]), ' ', 0};
+        t[v] = std::endian::native == std::endian::little
+                   ? uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16
+                   : uint32_t(c[0]) << 24 | uint32_t(c[1]) << 16 | uint32_t(c[2]) << 8;
+    }
+    return t;
+}
+// Each byte value's digits and space: written four bytes at a time and
+// advanced by three, the fourth is overwritten by the next byte.
+constexpr std::array<uint32_t, 256> spaced_pairs = make_spaced_pairs();
+
+// Appends up to `limit` bytes of the run to the line, from word `word`, byte
+// `at` of it; moves both on. Returns the bytes appended.
+std::size_t put_bytes(char *out, const out_run &run, const unsigned char *&word, int &at,
+                      uint32_t &words_left, std::size_t limit) {
+    if (run.stride == static_cast<uint32_t>(run.count)) {
+        // Words back to back: one stretch of bytes.
+        const std::size_t in_run =
+            std::size_t(words_left) * std::size_t(run.count) - static_cast<std::size_t>(at);
+        const std::size_t n = std::min(limit, in_run);
+        const unsigned char *p = word + at;
+        for (std::size_t j = 0; j < n; ++j, out += 3)
+            std::memcpy(out, &spaced_pairs[p[j]], 4);
+        const std::size_t to = static_cast<std::size_t>(at) + n;
+        word += to / std::size_t(run.count) * run.stride;
+        words_left -= static_cast<uint32_t>(to / std::size_t(run.count));
+        at = static_cast<int>(to % std::size_t(run.count));
+        return n;
+    }
+    std::size_t done = 0;
+    while (done < limit && words_left > 0) {
+        const int take = static_cast<int>(
+            std::min<std::size_t>(static_cast<std::size_t>(run.count - at), limit - done));
+        for (int j = 0; j < take; ++j, out += 3)
+            std::memcpy(out, &spaced_pairs[word[at + j]], 4);
+        done += static_cast<std::size_t>(take);
+        at += take;
+        if (at == run.count) {
+            at = 0;
+            word += run.stride;
+            --words_left;
+        }
+    }
+    return done;
+}
+
+// The bytes of the run's words in order, a line's worth at a time: a line
+// takes bytes until its text reaches the limit.
+void put_spaced(const spaced_format &f, out_ctx &ctx, const out_run &run) {
+    const unsigned char *word = run.bytes;
+    uint32_t words_left = run.nwords;
+    int at = 0; // next byte of the current word
+    while (words_left > 0) {
+        if (ctx.line_len() >= f.line_limit) end_line(ctx);
+        const std::size_t fit = (f.line_limit - ctx.line_len() + 2) / 3;
+        char *out = rec::room(ctx, 3 * fit + 1);
+        ctx.used += 3 * put_bytes(out, run, word, at, words_left, fit);
+    }
 }
 
 void write_spaced(const spaced_format &f, int kind, out_ctx &ctx, const unsigned char *bytes,
                   int count) {
     switch (kind) {
     case OUT_RECORD_BEGIN: {
-        if (!ctx.line.empty()) end_line(ctx);
-        char addr[32];
-        int n = std::snprintf(addr, sizeof addr, f.addr_line, cur_range->out_addr);
-        out_put(ctx, addr, static_cast<std::size_t>(n));
+        if (ctx.in_line()) end_line(ctx);
+        char text[32];
+        std::snprintf(text, sizeof text, f.addr_line, ctx.job->addr);
+        rec::put_line(ctx, text);
         break;
     }
     case OUT_DATA:
-        for (int i = 0; i < count; ++i) {
-            if (ctx.line.size() >= f.line_limit) end_line(ctx);
-            rec::put_byte(ctx.line, bytes[i]);
-            ctx.line += ' ';
-        }
+        put_spaced(f, ctx, {bytes, 0, 1, count, ctx.job->addr, 0});
         break;
     case OUT_RECORD_END:
         end_line(ctx);
@@ -45,18 +109,26 @@ void write_spaced(const spaced_format &f, int kind, out_ctx &ctx, const unsigned
 
 } // namespace
 
+void put_ascii_hex(out_ctx &ctx, const out_run &run) {
+    put_spaced(ASCII_HEX, ctx, run);
+}
+
+void put_qv_txt(out_ctx &ctx, const out_run &run) {
+    put_spaced(QV_TXT, ctx, run);
+}
+
 void write_ascii_hex(int kind, out_ctx &ctx, const unsigned char *bytes, int count) {
     if (kind == OUT_FILE_BEGIN)
-        out_put(ctx, "\x02\n");
+        rec::put_line(ctx, "\x02\n");
     else if (kind == OUT_FILE_END)
-        out_put(ctx, "\x03", 1);
+        rec::put_line(ctx, "\x03");
     else
         write_spaced(ASCII_HEX, kind, ctx, bytes, count);
 }
 
 void write_qv_txt(int kind, out_ctx &ctx, const unsigned char *bytes, int count) {
     if (kind == OUT_FILE_END)
-        out_put(ctx, "q\n");
+        rec::put_line(ctx, "q\n");
     else
         write_spaced(QV_TXT, kind, ctx, bytes, count);
 }

@@ -1,71 +1,75 @@
 // Intel hex with extended linear address records.
 #include "output/record.h"
 
-#include "memcfg/memcfg.h"
-
 namespace {
 
+// ":LLAAAATT": count, low 16 address bits and record type before the data.
 constexpr std::size_t INTEL_HEADER = 9;
-constexpr std::size_t INTEL_THRESHOLD = 73;
+constexpr unsigned INTEL_DATA = 0x00;
+constexpr unsigned INTEL_EXTENDED_LINEAR = 0x04;
+
+void start_typed(out_ctx &ctx, uint32_t addr, unsigned type) {
+    rec::put_text(ctx, ":00", 3);
+    ctx.sum = type;
+    rec::put_summed_addr(ctx, rec::byte_value, addr & 0xFFFF, 4);
+    rec::put_byte(ctx, type);
+}
+
+void start_data(out_ctx &ctx, uint32_t addr) {
+    start_typed(ctx, addr, INTEL_DATA);
+}
+
+// Count = data bytes; checksum = two's complement of the sum of the bytes
+// from the count through the last data byte.
+void close(out_ctx &ctx) {
+    unsigned count = static_cast<unsigned>((ctx.line_len() - INTEL_HEADER) / 2);
+    rec::set_byte(ctx, 1, count);
+    rec::put_byte(ctx, (0x100 - ((ctx.sum + count) & 0xFF)) & 0xFF);
+    rec::put_text(ctx, "\n", 1);
+}
+
+// A record ends once its text has reached 73 characters: 32 data bytes of
+// 1-, 2- or 4-byte ROM words. Its count field holds at most 255 bytes, and no
+// record reaches across a 64 KiB boundary, where the extended address changes.
+const rec::counted_format INTEL = {INTEL_HEADER, 73, 255, true, rec::byte_value, start_data, close};
 
 inline uint32_t upper(uint32_t addr) {
     return addr >> 16;
 }
 
-void end_record(out_ctx &ctx) {
-    rec::intel_close(ctx.line);
-    rec::emit_line(ctx);
-}
-
 // Starts a data record at addr, preceded by an extended linear address record
 // when the upper 16 bits differ from those last used in this file.
 void begin_record(out_ctx &ctx, uint32_t addr) {
-    if (!ctx.line.empty()) end_record(ctx);
     if (upper(addr) != upper(ctx.rec_addr)) {
-        ctx.line = ":02000004";
-        rec::put_hex(ctx.line, upper(addr), 4);
-        end_record(ctx);
+        start_typed(ctx, 0, INTEL_EXTENDED_LINEAR);
+        rec::put_summed_addr(ctx, rec::byte_value, upper(addr), 4);
+        rec::counted_end(ctx, INTEL);
     }
-    ctx.line += ":00";
-    rec::put_hex(ctx.line, addr & 0xFFFF, 4);
-    ctx.line += "00";
+    start_data(ctx, addr);
     ctx.rec_addr = addr;
-}
-
-// OUT_DATA: one ROM word at addr.
-void put_data(out_ctx &ctx, const unsigned char *bytes, int count, uint32_t addr) {
-    if (ctx.line.size() >= INTEL_THRESHOLD) end_record(ctx);
-    if (ctx.line.empty() || upper(addr) != upper(ctx.rec_addr)) begin_record(ctx, addr);
-    // rec_addr follows the data; after a word split over several records it
-    // is the last of them, whose upper bits are the ones in effect.
-    ctx.rec_addr =
-        rec::put_counted(ctx, bytes, count, INTEL_HEADER, rec::INTEL_MAX_DATA, addr, begin_record);
 }
 
 } // namespace
 
+void put_intel(out_ctx &ctx, const out_run &run) {
+    rec::counted_put(ctx, INTEL, run, begin_record);
+}
+
 void write_intel(int kind, out_ctx &ctx, const unsigned char *bytes, int count) {
     switch (kind) {
     case OUT_RECORD_BEGIN:
-        begin_record(ctx, cur_range->out_addr);
+        rec::counted_begin(ctx, INTEL, ctx.job->addr, begin_record);
         break;
     case OUT_DATA:
-        put_data(ctx, bytes, count, cur_range->out_addr);
+        put_intel(ctx, {bytes, 0, 1, count, ctx.job->addr, 0});
         break;
     case OUT_RECORD_END:
-        end_record(ctx);
+        rec::counted_end(ctx, INTEL);
         break;
     case OUT_FILE_END:
-        out_put(ctx, ":00000001FF\n");
+        rec::put_line(ctx, ":00000001FF\n");
         break;
     default:
         break;
     }
-}
-
-void write_intel_run(out_ctx &ctx, const unsigned char *bytes, uint32_t stride, uint32_t nwords,
-                     int count, uint32_t addr, uint32_t step) {
-    rec::put_run(
-        ctx, bytes, stride, nwords, count, addr, step, INTEL_THRESHOLD,
-        [&ctx](uint32_t a) { return upper(a) == upper(ctx.rec_addr); }, put_data);
 }

@@ -2,116 +2,115 @@
 #include "output/record.h"
 
 #include "diag/diag.h"
-#include "driver/settings.h"
-#include "memcfg/memcfg.h"
 
 namespace {
 
+// "STLL" then the address: the count counts the bytes after it (address,
+// data and checksum); the checksum is the one's complement of the sum of the
+// count, address and data bytes.
+void close(out_ctx &ctx) {
+    unsigned count = static_cast<unsigned>((ctx.line_len() - 2) / 2);
+    rec::set_byte(ctx, 2, count);
+    rec::put_byte(ctx, ~(ctx.sum + count) & 0xFF);
+    rec::put_text(ctx, "\n", 1);
+}
+
+template <int Type, int Digits> void start(out_ctx &ctx, uint32_t addr) {
+    const char head[] = {'S', static_cast<char>('0' + Type), '0', '0'};
+    rec::put_text(ctx, head, 4);
+    ctx.sum = 0;
+    rec::put_summed_addr(ctx, rec::byte_value, addr, Digits);
+}
+
+// A record ends once its text has reached 69 characters. The count field
+// holds 255 bytes: the address bytes and the checksum byte leave the rest
+// for data.
+constexpr std::size_t SREC_THRESHOLD = 69;
+constexpr int srec_max_data(int addr_digits) {
+    return 255 - addr_digits / 2 - 1;
+}
+
 struct srec_variant {
-    const char *start; // record type and count placeholder
+    rec::counted_format record;
     int addr_digits;
     uint32_t addr_max; // highest address the field holds
     const char *terminator;
     const char *warning; // for an address above addr_max
 };
 
-const srec_variant S1 = {"S100", 4, 0xFFFF, "S9030000FC\n",
-                         "address 0x%08x exceeds 4 digits - truncated (use -m or -m2)"};
+const srec_variant S1 = {
+    {4 + 4, SREC_THRESHOLD, srec_max_data(4), false, rec::byte_value, start<1, 4>, close},
+    4,
+    0xFFFF,
+    "S9030000FC\n",
+    "address 0x%08x exceeds 4 digits - truncated (use -m or -m2)"};
 // An address above 24 bits would need more digits than an S2 record has, and a
 // longer field would be misread as data; it is cut like S1's, with its warning.
-const srec_variant S2 = {"S200", 6, 0xFFFFFF, "S804000000FB\n",
-                         "address 0x%08x exceeds 6 digits - truncated (use -m or -m3)"};
-const srec_variant S3 = {"S300", 8, 0xFFFFFFFF, "S70500000000FA\n", nullptr};
+const srec_variant S2 = {
+    {4 + 6, SREC_THRESHOLD, srec_max_data(6), false, rec::byte_value, start<2, 6>, close},
+    6,
+    0xFFFFFF,
+    "S804000000FB\n",
+    "address 0x%08x exceeds 6 digits - truncated (use -m or -m3)"};
+const srec_variant S3 = {
+    {4 + 8, SREC_THRESHOLD, srec_max_data(8), false, rec::byte_value, start<3, 8>, close},
+    8,
+    0xFFFFFFFF,
+    "S70500000000FA\n",
+    nullptr};
 
-constexpr std::size_t SREC_THRESHOLD = 69;
-
-// Fixed at the first call of the run; reset by output_reset.
-const srec_variant *variant = nullptr;
-// The section entry for which the truncation warning was last given.
-const sect_spec *warned_sect = nullptr;
-
-const srec_variant &pick_variant() {
-    if (!variant) {
-        switch (conv_settings.format) {
-        case FMT_MOTOROLA_S1:
-            variant = &S1;
-            break;
-        case FMT_MOTOROLA_S2:
-            variant = &S2;
-            break;
-        default:
-            variant = &S3;
-            break;
-        }
+// The variant follows from the format row: plain Motorola-S writes S3.
+const srec_variant &variant_of(const out_ctx &ctx) {
+    switch (ctx.job->format) {
+    case FMT_MOTOROLA_S1:
+        return S1;
+    case FMT_MOTOROLA_S2:
+        return S2;
+    default:
+        return S3;
     }
-    return *variant;
 }
 
-inline std::size_t header_len(const srec_variant &v) {
-    return 4 + static_cast<std::size_t>(v.addr_digits);
-}
-
-void end_record(out_ctx &ctx) {
-    rec::srec_close(ctx.line);
-    rec::emit_line(ctx);
-}
-
+// The start of a record; an address the variant cannot hold is cut, with a
+// warning once per section entry (fill after a section counts as that section).
 void begin_record(out_ctx &ctx, uint32_t addr) {
-    const srec_variant &v = pick_variant();
-    if (!ctx.line.empty()) end_record(ctx);
+    const srec_variant &v = variant_of(ctx);
     if (addr > v.addr_max) {
-        if (cur_sect && cur_sect != warned_sect) {
+        out_job &job = *ctx.job;
+        if (job.entry && job.entry != job.warned) {
             diag_message(MSG_WARNING, v.warning, addr);
-            warned_sect = cur_sect;
+            job.warned = job.entry;
         }
         addr &= v.addr_max;
     }
-    ctx.line += v.start;
-    rec::put_hex(ctx.line, addr, v.addr_digits);
-}
-
-// OUT_DATA: one ROM word at addr.
-void put_data(out_ctx &ctx, const unsigned char *bytes, int count, uint32_t addr) {
-    const srec_variant &v = pick_variant();
-    if (ctx.line.size() >= SREC_THRESHOLD) end_record(ctx);
-    if (ctx.line.empty()) begin_record(ctx, addr);
-    rec::put_counted(ctx, bytes, count, header_len(v), rec::srec_max_data(v.addr_digits / 2), addr,
-                     begin_record);
+    v.record.start(ctx, addr);
 }
 
 } // namespace
 
-void motorola_reset() {
-    variant = nullptr;
-    warned_sect = nullptr;
+void put_motorola(out_ctx &ctx, const out_run &run) {
+    rec::counted_put(ctx, variant_of(ctx).record, run, begin_record);
 }
 
 void write_motorola(int kind, out_ctx &ctx, const unsigned char *bytes, int count) {
-    const srec_variant &v = pick_variant();
+    const srec_variant &v = variant_of(ctx);
     switch (kind) {
     case OUT_FILE_BEGIN:
-        out_put(ctx, "S00600004844521B\n");
+        rec::put_line(ctx, "S00600004844521B\n");
         break;
     case OUT_RECORD_BEGIN:
-        begin_record(ctx, cur_range->out_addr);
+        rec::counted_begin(ctx, v.record, ctx.job->addr, begin_record);
         break;
     case OUT_DATA:
-        put_data(ctx, bytes, count, cur_range->out_addr);
+        put_motorola(ctx, {bytes, 0, 1, count, ctx.job->addr, 0});
         break;
     case OUT_RECORD_END:
-        end_record(ctx);
+        rec::counted_end(ctx, v.record);
         break;
     case OUT_FILE_END:
-        out_put(ctx, v.terminator);
+        rec::put_line(ctx, v.terminator);
         break;
     default:
         break;
     }
-}
-
-void write_motorola_run(out_ctx &ctx, const unsigned char *bytes, uint32_t stride, uint32_t nwords,
-                        int count, uint32_t addr, uint32_t step) {
-    rec::put_run(
-        ctx, bytes, stride, nwords, count, addr, step, SREC_THRESHOLD,
-        [](uint32_t) { return true; }, put_data);
 }

@@ -1,66 +1,162 @@
-// Hex digits, line output and record checksums shared by the text writers.
+// Shared record core: the context buffer, hex digits with running checksums
+// and the counted-record writer.
 #include "output/record.h"
+
+#include <algorithm>
 
 namespace rec {
 
-void put_hex(std::string &line, uint32_t value, int digits) {
+namespace {
+
+constexpr weights make_weights(bool digits) {
+    weights t{};
+    for (int v = 0; v < 256; ++v)
+        t[static_cast<std::size_t>(v)] = static_cast<unsigned char>(digits ? (v >> 4) + (v & 15) : v);
+    return t;
+}
+
+// Bytes the buffer holds before it goes to the file: large blocks keep the
+// number of system writes low.
+constexpr std::size_t BLOCK = 256 * 1024;
+
+} // namespace
+
+const weights byte_value = make_weights(false);
+const weights digit_sum = make_weights(true);
+
+char *make_room(out_ctx &ctx, std::size_t n) {
+    if (ctx.line_at > 0) {
+        out_emit(ctx, ctx.buf.data(), ctx.line_at);
+        std::memmove(ctx.buf.data(), ctx.buf.data() + ctx.line_at, ctx.used - ctx.line_at);
+        ctx.used -= ctx.line_at;
+        ctx.line_at = 0;
+    }
+    // The first use sizes the buffer; a record longer than a block (a very
+    // wide ROM word) grows it.
+    if (ctx.used + n > ctx.buf.size()) ctx.buf.resize(std::max(BLOCK, ctx.used + n));
+    return ctx.buf.data() + ctx.used;
+}
+
+void put_hex(out_ctx &ctx, uint32_t value, int digits) {
     static const char digit[] = "0123456789ABCDEF";
-    std::size_t at = line.size();
-    line.resize(at + static_cast<std::size_t>(digits));
+    char *out = room(ctx, static_cast<std::size_t>(digits));
     for (int i = digits - 1; i >= 0; --i) {
-        line[at + static_cast<std::size_t>(i)] = digit[value & 15];
+        out[i] = digit[value & 15];
         value >>= 4;
     }
+    ctx.used += static_cast<std::size_t>(digits);
 }
 
-unsigned sum_hex_bytes(const std::string &line, std::size_t pos) {
-    unsigned sum = 0;
-    const char *p = line.data();
-    for (; pos + 1 < line.size(); pos += 2)
-        sum += digit_value(p[pos]) * 16u + digit_value(p[pos + 1]);
-    return sum;
+void put_hex_lower(out_ctx &ctx, uint32_t value, int min_digits) {
+    static const char digit[] = "0123456789abcdef";
+    int digits = 1;
+    while (digits < 8 && (value >> (4 * digits)) != 0)
+        ++digits;
+    digits = std::max(digits, min_digits);
+    char *out = room(ctx, static_cast<std::size_t>(digits));
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        out[i] = digit[value & 15];
+    ctx.used += static_cast<std::size_t>(digits);
 }
 
-unsigned sum_hex_digits(const std::string &line, std::size_t pos) {
-    unsigned sum = 0;
-    for (; pos < line.size(); ++pos)
-        sum += digit_value(line[pos]);
-    return sum;
+void put_summed_addr(out_ctx &ctx, const weights &weight, uint32_t value, int digits) {
+    unsigned char bytes[4];
+    int n = digits / 2;
+    for (int i = 0; i < n; ++i)
+        bytes[i] = static_cast<unsigned char>(value >> (8 * (n - 1 - i)));
+    put_summed(ctx, weight, bytes, n);
 }
 
-void emit_line(out_ctx &ctx) {
-    out_put(ctx, ctx.line.data(), ctx.line.size());
-    ctx.line.clear();
+void counted_end(out_ctx &ctx, const counted_format &f) {
+    f.close(ctx);
+    end_line(ctx);
 }
 
-void intel_close(std::string &line) {
-    set_byte(line, 1, static_cast<unsigned>((line.size() - 9) / 2));
-    put_byte(line, (0x100 - (sum_hex_bytes(line, 1) & 0xFF)) & 0xFF);
-    line += '\n';
+void counted_begin(out_ctx &ctx, const counted_format &f, uint32_t addr,
+                   void (*begin)(out_ctx &, uint32_t)) {
+    if (ctx.in_line()) counted_end(ctx, f);
+    begin(ctx, addr);
 }
 
-void srec_close(std::string &line) {
-    set_byte(line, 2, static_cast<unsigned>((line.size() - 2) / 2));
-    put_byte(line, ~sum_hex_bytes(line, 2) & 0xFF);
-    line += '\n';
+namespace {
+
+inline uint32_t upper(uint32_t addr) {
+    return addr >> 16;
 }
 
-void tek_close(std::string &line) {
-    set_byte(line, 1, static_cast<unsigned>(line.size() - 1));
-    set_byte(line, 4, 0);
-    set_byte(line, 4, sum_hex_digits(line, 1) & 0xFF);
-    line += '\n';
+// Words of the run from `addr` on that keep the upper 16 address bits.
+uint32_t words_below_64k(uint32_t addr, uint32_t step) {
+    if (step == 0) return UINT32_MAX;
+    return static_cast<uint32_t>((0x10000u - (addr & 0xFFFF) + step - 1) / step);
 }
 
-void qv_tagged_close(std::string &line) {
-    line += '7';
-    unsigned sum = 0;
-    for (char c : line)
-        sum += static_cast<unsigned char>(c);
-    put_hex(line, (0x10000 - (sum & 0xFFFF)) & 0xFFFF, 4);
-    line += 'F';
-    if (line.size() < 72) line.append(72 - line.size(), ' ');
-    line += "ZAZOZIDI\n";
+// A word wider than a whole record: full records of it, then the rest.
+// Returns the address of the last record begun.
+uint32_t put_long_word(out_ctx &ctx, const counted_format &f, const unsigned char *bytes, int count,
+                       uint32_t addr, void (*begin)(out_ctx &, uint32_t)) {
+    while (count > f.max_data) {
+        put_summed(ctx, f.weight, bytes, f.max_data);
+        bytes += f.max_data;
+        count -= f.max_data;
+        addr += static_cast<uint32_t>(f.max_data);
+        counted_begin(ctx, f, addr, begin);
+    }
+    put_summed(ctx, f.weight, bytes, count);
+    return addr;
+}
+
+} // namespace
+
+void counted_put(out_ctx &ctx, const counted_format &f, const out_run &run,
+                 void (*begin)(out_ctx &, uint32_t)) {
+    const std::size_t chars = 2 * static_cast<std::size_t>(run.count);
+    const unsigned char *bytes = run.bytes;
+    uint32_t addr = run.addr;
+    uint32_t left = run.nwords;
+    while (left > 0) {
+        if (ctx.line_len() >= f.threshold) counted_end(ctx, f);
+        if (!ctx.in_line() || (f.split_64k && upper(addr) != upper(ctx.rec_addr)))
+            counted_begin(ctx, f, addr, begin);
+        std::size_t held = (ctx.line_len() - f.header) / 2;
+        if (held > 0 && held + static_cast<std::size_t>(run.count) > std::size_t(f.max_data))
+            counted_begin(ctx, f, addr, begin);
+        if (run.count > f.max_data) {
+            ctx.rec_addr = put_long_word(ctx, f, bytes, run.count, addr, begin);
+            bytes += run.stride;
+            addr += run.step;
+            --left;
+            continue;
+        }
+        // The words that join this record: until its text reaches the
+        // threshold, and for Intel while the upper address bits stay.
+        std::size_t len = ctx.line_len();
+        uint32_t m = static_cast<uint32_t>((f.threshold - len + chars - 1) / chars);
+        m = std::min(m, left);
+        if (f.split_64k) m = std::min(m, words_below_64k(addr, run.step));
+        char *out = room(ctx, m * chars);
+        unsigned sum = ctx.sum;
+        const weights &w = f.weight;
+        if (run.count == 1) { // byte lanes and single-byte ROM words
+            for (uint32_t j = 0; j < m; ++j, bytes += run.stride, out += 2) {
+                unsigned v = *bytes;
+                std::memcpy(out, hex_pairs.data() + 2 * v, 2);
+                sum += w[v];
+            }
+        } else {
+            for (uint32_t j = 0; j < m; ++j, bytes += run.stride) {
+                for (int b = 0; b < run.count; ++b, out += 2) {
+                    unsigned v = bytes[b];
+                    std::memcpy(out, hex_pairs.data() + 2 * v, 2);
+                    sum += w[v];
+                }
+            }
+        }
+        ctx.sum = sum;
+        ctx.used += m * chars;
+        ctx.rec_addr = addr + (m - 1) * run.step;
+        addr += m * run.step;
+        left -= m;
+    }
 }
 
 } // namespace rec

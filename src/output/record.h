@@ -1,7 +1,6 @@
-// Shared record core of the text writers: hex digits, line building, checksum
-// helpers and the pure functions that close a record of each checksummed format.
-// Everything here works on a std::string line, so records are unit-testable
-// without files, and no writer re-implements hex encoding or line handling.
+// Shared record core of the writers: text appended in place to a context's
+// buffer, hex digits with a running checksum, and the counted-record writer
+// that Intel, Motorola-S and Extended Tektronix are rows of.
 #pragma once
 
 #include "output/output.h"
@@ -9,7 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <cstring>
 
 namespace rec {
 
@@ -27,145 +26,96 @@ inline constexpr std::array<char, 512> hex_pairs = make_hex_pairs();
 
 // hex_encode, inline for the hot loops.
 inline void encode(char *dest, const unsigned char *bytes, int n) {
-    for (int i = 0; i < n; ++i) {
-        const char *p = hex_pairs.data() + 2 * bytes[i];
-        dest[2 * i] = p[0];
-        dest[2 * i + 1] = p[1];
-    }
+    for (int i = 0; i < n; ++i)
+        std::memcpy(dest + 2 * i, hex_pairs.data() + 2 * bytes[i], 2);
+}
+
+// Makes room for n more bytes at the end of the context's buffer and returns
+// where they go. Finished text goes to the file first; the record in progress
+// moves to the front, so a record is always whole in the buffer.
+char *make_room(out_ctx &ctx, std::size_t n);
+inline char *room(out_ctx &ctx, std::size_t n) {
+    if (ctx.used + n <= ctx.buf.size()) return ctx.buf.data() + ctx.used;
+    return make_room(ctx, n);
+}
+
+inline void put_text(out_ctx &ctx, const char *text, std::size_t n) {
+    std::memcpy(room(ctx, n), text, n);
+    ctx.used += n;
+}
+inline void put_text(out_ctx &ctx, const char *text) {
+    put_text(ctx, text, std::strlen(text));
+}
+// Text that stands outside any record (headers, trailers, address lines).
+inline void put_line(out_ctx &ctx, const char *text) {
+    put_text(ctx, text);
+    ctx.line_at = ctx.used;
+}
+// Ends the record in progress: its text stays where it was built.
+inline void end_line(out_ctx &ctx) {
+    ctx.line_at = ctx.used;
 }
 
 // Appends one byte as two upper-case hex digits.
-inline void put_byte(std::string &line, unsigned value) {
-    const char *p = hex_pairs.data() + 2 * (value & 0xFF);
-    line.append(p, 2);
+inline void put_byte(out_ctx &ctx, unsigned value) {
+    std::memcpy(room(ctx, 2), hex_pairs.data() + 2 * (value & 0xFF), 2);
+    ctx.used += 2;
 }
-
 // Appends the low 4*digits bits of value as exactly `digits` upper-case digits.
-void put_hex(std::string &line, uint32_t value, int digits);
+void put_hex(out_ctx &ctx, uint32_t value, int digits);
+// Appends value in lower-case hex with at least min_digits digits, as
+// printf's "%0*x" would.
+void put_hex_lower(out_ctx &ctx, uint32_t value, int min_digits);
+// Overwrites the two digits at offset pos of the record in progress.
+inline void set_byte(out_ctx &ctx, std::size_t pos, unsigned value) {
+    std::memcpy(ctx.buf.data() + ctx.line_at + pos, hex_pairs.data() + 2 * (value & 0xFF), 2);
+}
 
-// Appends n bytes as 2*n upper-case digits.
-inline void put_bytes(std::string &line, const unsigned char *bytes, int n) {
-    if (n <= 4) {
-        for (int i = 0; i < n; ++i)
-            put_byte(line, bytes[i]);
-        return;
+// What a byte adds to a record's checksum: its value (Intel, Motorola-S) or
+// the sum of its two digit values (Extended Tektronix).
+using weights = std::array<unsigned char, 256>;
+extern const weights byte_value;
+extern const weights digit_sum;
+
+// One format whose records carry a byte count and a checksum. The record in
+// progress is the context's line; its checksum is summed in ctx.sum as the
+// fields and data are encoded, so nothing is read back from the text.
+struct counted_format {
+    std::size_t header;    // characters before the first data digit
+    std::size_t threshold; // a record this long or longer takes no further ROM word
+    int max_data;          // most data bytes the two-digit count field allows
+    bool split_64k;        // a record never reaches across a 64 KiB boundary
+    const weights &weight;
+    // Writes the record's start for address addr (count and checksum as "00"
+    // placeholders) and sets ctx.sum to what the start adds to the checksum.
+    void (*start)(out_ctx &ctx, uint32_t addr);
+    // Fills in the count, appends the checksum and "\n".
+    void (*close)(out_ctx &ctx);
+};
+
+// Appends the bytes of a field or word as digits, adding to the checksum.
+inline void put_summed(out_ctx &ctx, const weights &weight, const unsigned char *bytes, int n) {
+    char *out = room(ctx, 2 * static_cast<std::size_t>(n));
+    unsigned sum = ctx.sum;
+    for (int i = 0; i < n; ++i) {
+        std::memcpy(out + 2 * i, hex_pairs.data() + 2 * bytes[i], 2);
+        sum += weight[bytes[i]];
     }
-    std::size_t at = line.size();
-    line.resize(at + 2 * static_cast<std::size_t>(n));
-    encode(line.data() + at, bytes, n);
+    ctx.sum = sum;
+    ctx.used += 2 * static_cast<std::size_t>(n);
 }
+// The low `digits` / 2 bytes of value, most significant first, as a summed field.
+void put_summed_addr(out_ctx &ctx, const weights &weight, uint32_t value, int digits);
 
-// Overwrites the two digits at pos with value (a count or checksum placeholder).
-inline void set_byte(std::string &line, std::size_t pos, unsigned value) {
-    const char *p = hex_pairs.data() + 2 * (value & 0xFF);
-    line[pos] = p[0];
-    line[pos + 1] = p[1];
-}
-
-constexpr std::array<unsigned char, 256> make_digit_values() {
-    std::array<unsigned char, 256> t{};
-    for (int c = '0'; c <= '9'; ++c)
-        t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c) {
-        t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - 'A' + 10);
-        t[static_cast<std::size_t>(c + 32)] = static_cast<unsigned char>(c - 'A' + 10);
-    }
-    return t;
-}
-// Value of every hex digit character (either case); 0 for any other.
-inline constexpr std::array<unsigned char, 256> digit_values = make_digit_values();
-
-inline unsigned digit_value(char c) {
-    return digit_values[static_cast<unsigned char>(c)];
-}
-
-// Sum of the byte values encoded as digit pairs from pos to the end of line.
-unsigned sum_hex_bytes(const std::string &line, std::size_t pos);
-// Sum of the values of the single digits from pos to the end of line.
-unsigned sum_hex_digits(const std::string &line, std::size_t pos);
-
-// Writes the finished line to the context's file and empties it (keeping its
-// capacity, so building records never allocates once the line has grown).
-void emit_line(out_ctx &ctx);
-
-// Closes a record under construction; each appends its checksum and "\n".
-// ":LLAAAATT<data>" -> count = data bytes, checksum = two's complement of the byte sum.
-void intel_close(std::string &line);
-// "STLL<address><data>" -> count = bytes after it, checksum = one's complement.
-void srec_close(std::string &line);
-// "%LLTCC8<address><data>" -> length = characters after "%", checksum = digit sum.
-void tek_close(std::string &line);
-// QV-Tagged fields up to the checksum -> "7CCCCF", spaces to 72 columns, "ZAZOZIDI\n".
-void qv_tagged_close(std::string &line);
-
-// Most data bytes a record of each counted format can carry: its count field is
-// two hex digits, so a ROM word wider than this is carried on in a new record.
-constexpr int INTEL_MAX_DATA = 255;
-constexpr int TEK_MAX_DATA = (255 - 14) / 2;
-inline int srec_max_data(int addr_bytes) {
-    return 255 - addr_bytes - 1;
-}
-
-// Appends one ROM word at addr to the counted record in progress (which holds
-// `header` characters before its data). A word that would overflow the count
-// field starts a record of its own; a word wider than a whole record goes on in
-// further records, each begun by begin(ctx, address of its first byte).
-// Returns the address of the last record begun for the word (addr if none).
-template <class Begin>
-uint32_t put_counted(out_ctx &ctx, const unsigned char *bytes, int count, std::size_t header,
-                     int max_data, uint32_t addr, Begin begin) {
-    int held = static_cast<int>((ctx.line.size() - header) / 2);
-    if (held > 0 && held + count > max_data) begin(ctx, addr);
-    while (count > max_data) {
-        put_bytes(ctx.line, bytes, max_data);
-        bytes += max_data;
-        count -= max_data;
-        addr += static_cast<uint32_t>(max_data);
-        begin(ctx, addr);
-    }
-    put_bytes(ctx.line, bytes, count);
-    return addr;
-}
-
-// Widest ROM word the run path takes; wider words go word by word, where a
-// word may have to be carried on in further records.
-constexpr int RUN_MAX_WORD = 32;
-
-// Run path of a counted format: words that join the record in progress (a
-// record is open, its text is below `threshold` and joins(addr) holds) are
-// appended in one go; every other word goes through data(ctx, bytes, count, addr),
-// the writer's own OUT_DATA step. Word for word the same as OUT_DATA calls.
-template <class Joins, class Data>
-void put_run(out_ctx &ctx, const unsigned char *bytes, uint32_t stride, uint32_t nwords, int count,
-             uint32_t addr, uint32_t step, std::size_t threshold, Joins joins, Data data) {
-    const std::size_t chars = 2 * static_cast<std::size_t>(count);
-    uint32_t i = 0;
-    while (i < nwords) {
-        std::size_t size = ctx.line.size();
-        if (size == 0 || size >= threshold || count > RUN_MAX_WORD || !joins(addr)) {
-            data(ctx, bytes, count, addr);
-            bytes += stride;
-            addr += step;
-            ++i;
-            continue;
-        }
-        uint32_t m = 0;
-        std::size_t end = size;
-        while (i + m < nwords && end < threshold && joins(addr + m * step)) {
-            end += chars;
-            ++m;
-        }
-        ctx.line.resize(end);
-        char *out = ctx.line.data() + size;
-        for (uint32_t j = 0; j < m; ++j, out += chars, bytes += stride)
-            encode(out, bytes, count);
-        ctx.rec_addr = addr + (m - 1) * step;
-        addr += m * step;
-        i += m;
-    }
-}
+// Starts a record at addr; a record in progress is ended first.
+void counted_begin(out_ctx &ctx, const counted_format &f, uint32_t addr,
+                   void (*begin)(out_ctx &, uint32_t));
+void counted_end(out_ctx &ctx, const counted_format &f);
+// Appends a run of ROM words. A record in progress takes words until its text
+// reaches the threshold; a word that would overflow the count field starts a
+// record of its own, and a word wider than a whole record goes on in further
+// records, each begun by begin(ctx, address of its first byte).
+void counted_put(out_ctx &ctx, const counted_format &f, const out_run &run,
+                 void (*begin)(out_ctx &, uint32_t));
 
 } // namespace rec
-
-// Run-wide state of the Motorola writer (variant, last warned entry).
-void motorola_reset();

@@ -1,62 +1,60 @@
 // Extended Tektronix hex: digit-sum checksums and an entry-point termination record.
 #include "output/record.h"
 
-#include "coff/coff.h"
-#include "memcfg/memcfg.h"
-
 namespace {
 
+// "%LLTCC8" then eight address digits: length, type, checksum and the
+// address length; the checksum adds up every digit after the "%" but its own.
 constexpr std::size_t TEK_HEADER = 15;
-constexpr std::size_t TEK_THRESHOLD = 79;
 
-void end_record(out_ctx &ctx) {
-    rec::tek_close(ctx.line);
-    rec::emit_line(ctx);
+void start_typed(out_ctx &ctx, uint32_t addr, char type) {
+    const char head[] = {'%', '0', '0', type, '0', '0', '8'};
+    rec::put_text(ctx, head, sizeof head);
+    ctx.sum = static_cast<unsigned>(type - '0') + 8;
+    rec::put_summed_addr(ctx, rec::digit_sum, addr, 8);
 }
 
-// Length and checksum start as "00" placeholders, filled in when the record ends.
-void start_line(std::string &line, const char *head, uint32_t addr) {
-    line += head;
-    rec::put_hex(line, addr, 8);
+void start_data(out_ctx &ctx, uint32_t addr) {
+    start_typed(ctx, addr, '6');
 }
 
-void begin_record(out_ctx &ctx, uint32_t addr) {
-    if (!ctx.line.empty()) end_record(ctx);
-    start_line(ctx.line, "%006008", addr);
+// Length = characters after the "%".
+void close(out_ctx &ctx) {
+    unsigned length = static_cast<unsigned>(ctx.line_len() - 1);
+    rec::set_byte(ctx, 1, length);
+    rec::set_byte(ctx, 4, (ctx.sum + rec::digit_sum[length & 0xFF]) & 0xFF);
+    rec::put_text(ctx, "\n", 1);
 }
 
-// OUT_DATA: one ROM word at addr.
-void put_data(out_ctx &ctx, const unsigned char *bytes, int count, uint32_t addr) {
-    if (ctx.line.size() >= TEK_THRESHOLD) end_record(ctx);
-    if (ctx.line.empty()) begin_record(ctx, addr);
-    rec::put_counted(ctx, bytes, count, TEK_HEADER, rec::TEK_MAX_DATA, addr, begin_record);
-}
+// A record ends once its text has reached 79 characters (32 data bytes); the
+// length field counts characters, so a record holds at most (255 - 14) / 2
+// data bytes.
+const rec::counted_format TEK = {TEK_HEADER, 79, (255 - 14) / 2, false, rec::digit_sum,
+                                 start_data, close};
 
 } // namespace
+
+void put_tektronix(out_ctx &ctx, const out_run &run) {
+    rec::counted_put(ctx, TEK, run, start_data);
+}
 
 void write_tektronix(int kind, out_ctx &ctx, const unsigned char *bytes, int count) {
     switch (kind) {
     case OUT_RECORD_BEGIN:
-        begin_record(ctx, cur_range->out_addr);
+        rec::counted_begin(ctx, TEK, ctx.job->addr, start_data);
         break;
     case OUT_DATA:
-        put_data(ctx, bytes, count, cur_range->out_addr);
+        put_tektronix(ctx, {bytes, 0, 1, count, ctx.job->addr, 0});
         break;
     case OUT_RECORD_END:
-        end_record(ctx);
+        rec::counted_end(ctx, TEK);
         break;
     case OUT_FILE_END:
-        start_line(ctx.line, "%0E8008", coff_entry);
-        end_record(ctx);
+        // The termination record carries the entry point of the COFF header.
+        start_typed(ctx, ctx.job->entry_point, '8');
+        rec::counted_end(ctx, TEK);
         break;
     default:
         break;
     }
-}
-
-void write_tektronix_run(out_ctx &ctx, const unsigned char *bytes, uint32_t stride, uint32_t nwords,
-                         int count, uint32_t addr, uint32_t step) {
-    rec::put_run(
-        ctx, bytes, stride, nwords, count, addr, step, TEK_THRESHOLD, [](uint32_t) { return true; },
-        put_data);
 }

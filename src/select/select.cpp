@@ -6,6 +6,7 @@
 #include "diag/diag.h"
 #include "driver/driver.h"
 #include "driver/settings.h"
+#include "image/image.h"
 #include "memcfg/memcfg.h"
 
 #include <string>
@@ -118,6 +119,8 @@ void select_sections() {
     }
     resolve_sections();
     order_sections();
+    // The entry list and the section array are final from here on.
+    image_index_entries();
 }
 
 void resolve_sections() {

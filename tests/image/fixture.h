@@ -92,6 +92,7 @@ struct image_test : ::testing::Test {
 
     void start() {
         config_finish();
+        image_index_entries();
         cur_range = rom_ranges.front();
     }
 

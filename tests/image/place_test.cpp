@@ -325,9 +325,10 @@ TEST_F(Place, ThreeByteMemoryFillStaysInsideThePattern) {
 }
 
 TEST_F(Place, EachChunkFindsTheFirstEntryOfItsSection) {
-    // Entries made between chunks are seen by the next chunk; of two entries
-    // naming one section the earlier takes the data, also once the earlier
-    // one is moved to another section.
+    // Of two entries naming one section the earlier takes the data, also once
+    // the earlier one is moved to another section. The program indexes the
+    // entries once, when the list is final; each change below stands for a
+    // run whose final list is the changed one, so it is indexed again.
     sections({scn(".a", 0x0, 2), scn(".b", 0x2, 2), scn(".c", 0x4, 2), scn(".d", 0x6, 2)});
     sect_spec *a = entry(0, 0x0);
     range({"A", 0x0, 0x10});
@@ -338,15 +339,19 @@ TEST_F(Place, EachChunkFindsTheFirstEntryOfItsSection) {
     put(0, {0xA0, 0xA1});
     EXPECT_EQ(cur_sect, a);
     sect_spec *b = entry(1, 0x2);
+    image_index_entries();
     put(1, {0xB0, 0xB1});
     EXPECT_EQ(cur_sect, b);
     sect_spec *c = entry(2, 0x4);
+    image_index_entries();
     put(2, {0xC0, 0xC1});
     EXPECT_EQ(cur_sect, c);
     c->scn = &coff_scns[1];
+    image_index_entries();
     put(1, {0xB0, 0xB1});
     EXPECT_EQ(cur_sect, b);
     b->scn = &coff_scns[3];
+    image_index_entries();
     put(1, {0xB0, 0xB1});
     EXPECT_EQ(cur_sect, c);
     put(3, {0xD0, 0xD1});

@@ -2,7 +2,9 @@
 #include "output_fixture.h"
 
 #include "diag/diag.h"
+#include "support/coffgen.h"
 
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -364,31 +366,53 @@ TEST_F(FormatTest, DebugLiteralDump) {
 
 // ---- Format table ----------------------------------------------------------
 
-TEST(FormatTable, RowsInIndexOrder) {
+// Through the program: each format option names its format, gives its files
+// their extension, one per lane of the default 32-bit memory (QV-Tagged's
+// 16-bit smallest ROM width makes two lanes; Binary and QV-TXT set 8-bit
+// widths), and starts the first file with the format's own header and record.
+TEST(FormatTable, EachFormatOptionGivesItsNameExtensionAndFirstRecord) {
     struct {
+        const char *option;
         const char *name;
-        int min_width;
-        const char *ext;
-        out_writer writer;
+        std::vector<std::string> files;
+        const char *start; // the first file begins with this
     } rows[] = {
-        {"DEBUG", 1, ".d00", write_debug},
-        {"Intel", 1, ".i00", write_intel},
-        {"Motorola-S", 1, ".m00", write_motorola},
-        {"Motorola-S1", 1, ".m00", write_motorola},
-        {"Motorola-S2", 1, ".m00", write_motorola},
-        {"Motorola-S3", 1, ".m00", write_motorola},
-        {"QV-Tagged", 2, ".t00", write_qv_tagged},
-        {"Extended Tektronix", 1, ".x00", write_tektronix},
-        {"ASCII-Hex", 1, ".a00", write_ascii_hex},
-        {"Generic", 1, ".s00", write_generic},
-        {"Binary", 1, ".b00", write_binary},
-        {"QV-TXT", 1, ".txt", write_qv_txt},
+        {"--d", "DEBUG", {"prog.d0", "prog.d1", "prog.d2", "prog.d3"},
+         "*** FILE HEADER ***\nADDR:00000100: DATA:12 9A :END:\n"},
+        {"-i", "Intel", {"prog.i0", "prog.i1", "prog.i2", "prog.i3"}, ":02010000129A51\n"},
+        {"-m", "Motorola-S", {"prog.m0", "prog.m1", "prog.m2", "prog.m3"},
+         "S00600004844521B\nS30700000100129A4B\n"},
+        {"-m1", "Motorola-S1", {"prog.m0", "prog.m1", "prog.m2", "prog.m3"},
+         "S00600004844521B\nS1050100129A4D\n"},
+        {"-m2", "Motorola-S2", {"prog.m0", "prog.m1", "prog.m2", "prog.m3"},
+         "S00600004844521B\nS206000100129A4C\n"},
+        {"-m3", "Motorola-S3", {"prog.m0", "prog.m1", "prog.m2", "prog.m3"},
+         "S00600004844521B\nS30700000100129A4B\n"},
+        {"-t", "QV-Tagged", {"prog.t0", "prog.t1"}, "K0000ZAZOZIDI90100B3412BBC9A7"},
+        {"-x", "Extended Tektronix", {"prog.x0", "prog.x1", "prog.x2", "prog.x3"},
+         "%12628800000100129A\n"},
+        {"-a", "ASCII-Hex", {"prog.a0", "prog.a1", "prog.a2", "prog.a3"},
+         "\x02\n$A0100,\n12 9A \n"},
+        {"--b", "Generic", {"prog.s0", "prog.s1", "prog.s2", "prog.s3"},
+         "ADDRESS\tDATA\n-------\t----\n0100\t12 9A \n"},
+        {"-b", "Binary", {"prog.b0"}, "\x12\x34\x56\x78\x9A\xBC\xDE\xF0"},
+        {"--qv_txt", "QV-TXT", {"prog.txt"}, "@0100\n12 34 56 78 9A BC DE F0 \n"},
     };
-    for (int i = 0; i < OUT_FORMAT_COUNT; ++i) {
-        EXPECT_STREQ(out_formats[i].name, rows[i].name) << i;
-        EXPECT_EQ(out_formats[i].min_width, rows[i].min_width) << i;
-        EXPECT_STREQ(out_formats[i].ext, rows[i].ext) << i;
-        EXPECT_EQ(out_formats[i].writer, rows[i].writer) << i;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.option);
+        scratch_dir dir;
+        coff_builder b;
+        b.add_section(".text", 0x100, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0});
+        b.write(dir.file("prog.out"));
+        run_result r = run_romcast({row.option, "prog.out"}, dir.path);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "Translating prog.out to " + std::string(row.name) +
+                             " format...\n   \"prog.out\"   ==> .text\n");
+        std::vector<std::string> made;
+        for (const std::string &f : list_files(dir.path))
+            if (f != "prog.out") made.push_back(f);
+        EXPECT_EQ(made, row.files);
+        EXPECT_EQ(read_file(dir.file(row.files[0])).substr(0, std::strlen(row.start)), row.start);
     }
 }
 

@@ -1,4 +1,6 @@
-// The shared record core: hex digits and the pure record-closing functions.
+// The shared record core: hex digits, and every counted and tagged record
+// closed with its count and checksum, driven through the writer protocol.
+#include "output_fixture.h"
 #include "output/record.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,15 @@ TEST(RecordCore, HexEncodeWritesUpperCaseDigitPairsWithoutTerminator) {
     EXPECT_EQ(std::string(out, 10), "000FA5FF##");
 }
 
+namespace {
+
+// The text a context holds once its records are closed.
+std::string text_of(const out_ctx &ctx) {
+    return std::string(ctx.buf.data(), ctx.used);
+}
+
+} // namespace
+
 TEST(RecordCore, PutHexWritesFixedDigitCount) {
     struct {
         uint32_t value;
@@ -25,45 +36,70 @@ TEST(RecordCore, PutHexWritesFixedDigitCount) {
         {0xFEDCBA98, 8, "FEDCBA98"},
     };
     for (const auto &c : cases) {
-        std::string line = "x";
-        rec::put_hex(line, c.value, c.digits);
-        EXPECT_EQ(line, std::string("x") + c.text);
+        out_ctx ctx;
+        rec::put_text(ctx, "x");
+        rec::put_hex(ctx, c.value, c.digits);
+        EXPECT_EQ(text_of(ctx), std::string("x") + c.text);
     }
 }
 
-TEST(RecordCore, ClosingFunctionsFillCountAndChecksum) {
+// A record begun at `addr`, given `words` one OUT_DATA call each and ended:
+// the writer fills in the count and checksum that the placeholders held.
+TEST(RecordCore, ClosingFillsCountAndChecksum) {
     struct {
-        void (*close)(std::string &);
-        const char *open;
+        int format;
+        uint32_t addr;
+        std::vector<bytes_t> words;
         const char *closed;
     } cases[] = {
-        {rec::intel_close, ":0000300002337A", ":0300300002337A1E\n"},
-        {rec::intel_close,
-         ":02000004"
-         "0001",
-         ":020000040001F9\n"},
-        {rec::intel_close, ":00000000", ":0000000000\n"}, // hypothetical empty data record
-        {rec::srec_close, "S1000000285F245F2212226A000424290008237C",
+        {FMT_INTEL, 0x30, {{0x02, 0x33, 0x7A}}, ":0300300002337A1E\n"},
+        {FMT_INTEL, 0x10000, {}, ":020000040001F9\n:0000000000\n"}, // an empty data record
+        {FMT_MOTOROLA_S1,
+         0,
+         {{0x28, 0x5F, 0x24, 0x5F, 0x22, 0x12, 0x22, 0x6A, 0x00, 0x04, 0x24, 0x29, 0x00, 0x08,
+           0x23, 0x7C}},
          "S1130000285F245F2212226A000424290008237C2A\n"},
-        {rec::srec_close, "S30012345678ABCD", "S30712345678ABCD6C\n"},
-        {rec::tek_close,
-         "%00600800000100"
-         "01020304",
-         "%1662080000010001020304\n"},
-        {rec::tek_close, "%0E800800000000", "%0E81E800000000\n"},
-        {rec::qv_tagged_close, "K0000ZAZOZIDI9FFF0B0102B0304B0506",
+        {FMT_MOTOROLA_S3, 0x12345678, {{0xAB, 0xCD}}, "S30712345678ABCD6C\n"},
+        {FMT_TEKTRONIX, 0x100, {{0x01, 0x02, 0x03, 0x04}}, "%1662080000010001020304\n"},
+        {FMT_QV_TAGGED,
+         0xFFF0,
+         {{0x01, 0x02}, {0x03, 0x04}, {0x05, 0x06}},
          "K0000ZAZOZIDI9FFF0B0102B0304B05067F7F4F                                 ZAZOZIDI\n"},
     };
     for (const auto &c : cases) {
-        std::string line = c.open;
-        c.close(line);
-        EXPECT_EQ(line, c.closed) << c.open;
+        SCOPED_TRACE(c.closed);
+        out_job job;
+        job.format = c.format;
+        job.addr = c.addr;
+        out_ctx ctx;
+        ctx.job = &job;
+        const out_writer writer = out_formats[c.format].writer;
+        if (c.format == FMT_QV_TAGGED) writer(OUT_FILE_BEGIN, ctx, nullptr, 0);
+        writer(OUT_RECORD_BEGIN, ctx, nullptr, 0);
+        for (const bytes_t &w : c.words) {
+            writer(OUT_DATA, ctx, w.data(), static_cast<int>(w.size()));
+            job.addr += static_cast<uint32_t>(w.size());
+        }
+        writer(OUT_RECORD_END, ctx, nullptr, 0);
+        EXPECT_EQ(text_of(ctx), c.closed);
     }
 }
 
-TEST(RecordCore, ChecksumSums) {
-    EXPECT_EQ(rec::sum_hex_bytes(":0300300002337A", 1),
-              0x03u + 0x00 + 0x30 + 0x00 + 0x02 + 0x33 + 0x7A);
-    EXPECT_EQ(rec::sum_hex_digits("%1600080000", 1), 1u + 6 + 8);
-    EXPECT_EQ(rec::sum_hex_digits("%FFab", 1), 15u + 15 + 10 + 11);
+TEST(RecordCore, TektronixTerminationCarriesTheEntryPoint) {
+    struct {
+        uint32_t entry;
+        const char *record;
+    } cases[] = {
+        {0, "%0E81E800000000\n"},
+        {0xFEDCBA98, "%0E87A8FEDCBA98\n"},
+    };
+    for (const auto &c : cases) {
+        out_job job;
+        job.format = FMT_TEKTRONIX;
+        job.entry_point = c.entry;
+        out_ctx ctx;
+        ctx.job = &job;
+        write_tektronix(OUT_FILE_END, ctx, nullptr, 0);
+        EXPECT_EQ(text_of(ctx), c.record);
+    }
 }
