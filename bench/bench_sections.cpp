@@ -17,7 +17,7 @@ using namespace bench;
 
 namespace {
 
-constexpr int ROUNDS = 5;
+constexpr int PAIRS = 7;
 constexpr int RANGES = 100;
 constexpr uint32_t RANGE_SIZE = 0x100000;
 
@@ -53,13 +53,9 @@ void make_input(const fs::path &dir, uint32_t count, bool image) {
     write_text(dir / "rom.cmd", cmd);
 }
 
-timing run_size(uint32_t count, bool image) {
-    scratch dir("bench_sections");
-    make_input(dir.path, count, image);
-    timing t;
-    for (int i = 0; i < ROUNDS; ++i)
-        time_child({ROMCAST_EXE, "rom.cmd"}, dir.path, t);
-    return t;
+// Converts an input made once per size; the two sizes are taken in turn.
+sample run_input(const fs::path &dir) {
+    return run_once({ROMCAST_EXE, "rom.cmd"}, dir);
 }
 
 } // namespace
@@ -67,20 +63,26 @@ timing run_size(uint32_t count, bool image) {
 int main(int argc, char **argv) {
     uint32_t small = argc > 1 ? static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1000;
     uint32_t large = argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 10000;
-    std::printf("sections of 16 bytes in %d ranges, -i -map, best of %d     wall       cpu\n",
-                RANGES, ROUNDS);
+    std::printf("sections of 16 bytes in %d ranges, -i -map, %d pairs taken in turn:\n"
+                "wall time median [min, max]; ratio large/small of each pair\n",
+                RANGES, PAIRS);
     bool ok = true;
     for (bool image : {false, true}) {
-        timing a = run_size(small, image);
-        timing b = run_size(large, image);
-        ok = ok && a.ok && b.ok;
+        scratch small_dir("bench_sections_small"), large_dir("bench_sections_large");
+        make_input(small_dir.path, small, image);
+        make_input(large_dir.path, large, image);
+        paired p = run_pairs(
+            PAIRS, [&] { return run_input(large_dir.path); },
+            [&] { return run_input(small_dir.path); }, [] {});
+        ok = ok && p.ok;
         const char *mode = image ? " -image" : "";
-        std::printf("  %6u sections%-7s                        %8.3f s %8.3f s%s\n", small, mode,
-                    a.wall, a.cpu, a.ok ? "" : "  (FAILED)");
-        std::printf("  %6u sections%-7s                        %8.3f s %8.3f s%s\n", large, mode,
-                    b.wall, b.cpu, b.ok ? "" : "  (FAILED)");
-        std::printf("  ratio %u/%u%-7s: wall %.1f, cpu %.1f (linear: %.1f)\n", large, small, mode,
-                    b.wall / a.wall, b.cpu / a.cpu, double(large) / small);
+        spread a = spread_of(p.b_wall), b = spread_of(p.a_wall), r = spread_of(p.ratio);
+        std::printf("  %6u sections%-7s  %8.3f s [%.3f, %.3f]\n", small, mode, a.median, a.min,
+                    a.max);
+        std::printf("  %6u sections%-7s  %8.3f s [%.3f, %.3f]\n", large, mode, b.median, b.min,
+                    b.max);
+        std::printf("  ratio %u/%u%-7s: %.1f [%.1f, %.1f] (linear: %.1f)%s\n", large, small, mode,
+                    r.median, r.min, r.max, double(large) / small, p.ok ? "" : "  (FAILED)");
     }
     return ok ? 0 : 1;
 }

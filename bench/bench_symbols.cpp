@@ -22,7 +22,7 @@ using namespace bench;
 
 namespace {
 
-constexpr int ROUNDS = 5;
+constexpr int ROUNDS = 7;
 
 // Symbol i: external when even; every third has a long name (string table).
 void make_file(const fs::path &path, uint32_t count) {
@@ -89,12 +89,16 @@ int main(int argc, char **argv) {
         time_walk(dir.path, walk);
         time_child({romcast, "-i", "-e", "_c_int00", "prog.out"}, dir.path, whole);
     }
-    std::printf("%u symbols (half external, a third long names), best of %d   wall       cpu\n",
+    const spread ww = spread_of(walk.walls), wc = spread_of(walk.cpus);
+    const spread hw = spread_of(whole.walls), hc = spread_of(whole.cpus);
+    std::printf("%u symbols (half external, a third long names), %d runs: median [min, max]\n",
                 count, ROUNDS);
-    std::printf("  symbol table walk (in process):       %8.3f s %8.3f s%s\n", walk.wall, walk.cpu,
-                walk.ok ? "" : "  (FAILED)");
-    std::printf("  whole conversion (romcast -i):        %8.3f s %8.3f s  peak RSS %.1f MiB%s\n",
-                whole.wall, whole.cpu, whole.max_rss_kib / 1024.0, whole.ok ? "" : "  (FAILED)");
+    std::printf("  symbol table walk (in process):  wall %.3f s [%.3f, %.3f]  cpu %.3f s%s\n",
+                ww.median, ww.min, ww.max, wc.median, walk.ok ? "" : "  (FAILED)");
+    std::printf("  whole conversion (romcast -i):   wall %.3f s [%.3f, %.3f]  cpu %.3f s  "
+                "peak RSS %.1f MiB%s\n",
+                hw.median, hw.min, hw.max, hc.median, whole.max_rss_kib / 1024.0,
+                whole.ok ? "" : "  (FAILED)");
     std::printf("  target: each under 1 s\n");
     fs::current_path(fs::temp_directory_path());
     return walk.ok && whole.ok ? 0 : 1;

@@ -20,15 +20,16 @@ namespace bench {
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
 
-// Best wall and CPU time of several runs, and the largest peak memory seen.
+// Wall and CPU time of every run, and the largest peak memory seen: figures
+// are reported as medians with their spread, never as the best run.
 struct timing {
-    double wall = 1e30;
-    double cpu = 1e30;
+    std::vector<double> walls;
+    std::vector<double> cpus;
     long max_rss_kib = 0;
     bool ok = true;
     void keep(double w, double c, long rss) {
-        wall = std::min(wall, w);
-        cpu = std::min(cpu, c);
+        walls.push_back(w);
+        cpus.push_back(c);
         max_rss_kib = std::max(max_rss_kib, rss);
     }
 };
@@ -77,7 +78,7 @@ struct sample {
 inline sample run_once(const std::vector<std::string> &argv, const fs::path &cwd, int expect = 0) {
     timing t;
     time_child(argv, cwd, t, expect);
-    return {t.wall, t.cpu, t.max_rss_kib, t.ok};
+    return {t.walls.back(), t.cpus.back(), t.max_rss_kib, t.ok};
 }
 
 // Median of a list of figures, with its smallest and largest.
