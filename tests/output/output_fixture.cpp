@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <sstream>
-#include <unistd.h>
 
 bytes_t seq(std::size_t n, unsigned first) {
     bytes_t b(n);
@@ -65,17 +64,6 @@ image_t image_at(uint32_t addr, const bytes_t &bytes) {
 void add_at(image_t &img, uint32_t addr, const bytes_t &bytes) {
     for (unsigned char b : bytes)
         img[addr++] = b;
-}
-
-std::string find_tool(const char *name) {
-    const char *path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string d;
-    while (std::getline(dirs, d, ':')) {
-        std::string candidate = (d.empty() ? "." : d) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
 }
 
 namespace {

@@ -1,4 +1,4 @@
-#include "child.h"
+#include "support/run.h"
 
 #include "driver/driver.h"
 #include "driver/settings.h"

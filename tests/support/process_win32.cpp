@@ -1,0 +1,194 @@
+// Child processes, scratch directories and the PATH search of the tests on
+// Windows: CreateProcess. Windows has no fork, so run_in_child starts this
+// test program again on the current test, which runs up to the same call of
+// run_in_child and there runs the body instead of the test's remainder.
+#include "support/run.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One argument as the C runtime's command-line parser splits it back: quoted
+// when it holds blanks or quotes (or is empty), backslashes doubled only where
+// they come before a quote. Wildcards are left unquoted, so that a pattern
+// reaches the program's start-up expansion as a user's shell would pass it.
+std::string quote_argument(const std::string &arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) return arg;
+    std::string q = "\"";
+    std::size_t backslashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"')
+            q.append(2 * backslashes + 1, '\\');
+        else
+            q.append(backslashes, '\\');
+        backslashes = 0;
+        q += c;
+    }
+    q.append(2 * backslashes, '\\');
+    q += '"';
+    return q;
+}
+
+HANDLE open_inheritable(const std::string &name, bool write) {
+    SECURITY_ATTRIBUTES sa{};
+    sa.nLength = sizeof sa;
+    sa.bInheritHandle = TRUE;
+    return CreateFileA(name.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                       write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Names the child's part: which run_in_child call of the test, and the files
+// that receive its standard output and error, as "call|out|err".
+const char CHILD_VARIABLE[] = "ROMCAST_TEST_CHILD";
+
+std::string current_test() {
+    const testing::TestInfo *t = testing::UnitTest::GetInstance()->current_test_info();
+    return t ? std::string(t->test_suite_name()) + "." + t->name() : std::string();
+}
+
+// Counts the run_in_child calls of the running test, from 1.
+int next_call() {
+    static std::string test;
+    static int calls = 0;
+    std::string now = current_test();
+    if (now != test) {
+        test = now;
+        calls = 0;
+    }
+    return ++calls;
+}
+
+} // namespace
+
+run_result run_program(const std::string &exe, const std::vector<std::string> &args,
+                       const std::string &cwd, const char *argv0) {
+    scratch_dir capture;
+    std::string out_path = capture.file("stdout");
+    std::string err_path = capture.file("stderr");
+    std::string command = quote_argument(argv0 ? argv0 : exe);
+    for (const auto &a : args)
+        command += " " + quote_argument(a);
+
+    HANDLE in = open_inheritable("NUL", false);
+    HANDLE out = open_inheritable(out_path, true);
+    HANDLE err = open_inheritable(err_path, true);
+    if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot open the child's standard streams");
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in;
+    si.hStdOutput = out;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi{};
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    BOOL started = CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  cwd.c_str(), &si, &pi);
+    CloseHandle(in);
+    CloseHandle(out);
+    CloseHandle(err);
+    run_result r;
+    if (started) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        // The status as a POSIX parent sees it: exit(-1) reads as 255.
+        r.status = static_cast<int>(code & 0xFF);
+    } else {
+        r.status = 127;
+    }
+    r.out = text_from_platform(read_file(out_path));
+    r.err = text_from_platform(read_file(err_path));
+    return r;
+}
+
+run_result run_in_child(const std::function<void()> &body) {
+    const int call = next_call();
+    if (const char *spec = std::getenv(CHILD_VARIABLE)) {
+        std::istringstream fields(spec);
+        std::string wanted, out_path, err_path;
+        std::getline(fields, wanted, '|');
+        std::getline(fields, out_path, '|');
+        std::getline(fields, err_path, '|');
+        // An earlier call: the parent has its result already.
+        if (std::atoi(wanted.c_str()) != call) return run_result{};
+        std::fflush(nullptr);
+        if (!std::freopen(out_path.c_str(), "w", stdout) ||
+            !std::freopen(err_path.c_str(), "w", stderr))
+            std::_Exit(127);
+        body();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+
+    scratch_dir capture;
+    const std::string out_path = capture.file("stdout");
+    const std::string err_path = capture.file("stderr");
+    const std::string spec = std::to_string(call) + "|" + out_path + "|" + err_path;
+    char self[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+    if (n == 0 || n == sizeof self) throw std::runtime_error("cannot name the test program");
+    SetEnvironmentVariableA(CHILD_VARIABLE, spec.c_str());
+    run_result r = run_program(self, {"--gtest_filter=" + current_test()},
+                               fs::current_path().string());
+    SetEnvironmentVariableA(CHILD_VARIABLE, nullptr);
+    r.out = text_from_platform(read_file(out_path));
+    r.err = text_from_platform(read_file(err_path));
+    return r;
+}
+
+std::string find_tool(const std::string &name) {
+    const char *path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string d;
+    while (std::getline(dirs, d, ';')) {
+        if (d.empty()) continue;
+        fs::path candidate = fs::path(d) / (name + ".exe");
+        std::error_code ec;
+        if (fs::is_regular_file(candidate, ec)) return candidate.string();
+    }
+    return {};
+}
+
+std::string text_from_platform(const std::string &text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return text;
+    std::string folded;
+    folded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) folded += text[i];
+    return folded;
+}
+
+scratch_dir::scratch_dir() {
+    static unsigned serial = 0;
+    const fs::path base = fs::temp_directory_path();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        fs::path p = base / ("romcast-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(++serial) + "-" + std::to_string(GetTickCount()));
+        std::error_code ec;
+        if (fs::create_directory(p, ec)) {
+            path = p.string();
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a scratch directory");
+}
