@@ -16,6 +16,12 @@ bool coff_read_at(uint64_t offset, void *buf, std::size_t n);
 bool coff_read_next(void *buf, std::size_t n);
 uint64_t coff_file_size();
 
+// A buffer for len bytes of section data, released with std::free; null when
+// there is no memory. Where the system offers it, a large one asks for huge
+// pages: reading into it then takes a few page faults, not one per 4 KiB. One
+// source per platform (buffer_posix.cpp, buffer_win32.cpp).
+unsigned char *coff_data_buffer(uint32_t len);
+
 struct pool_free {
     void operator()(char *p) const { std::free(p); }
 };
