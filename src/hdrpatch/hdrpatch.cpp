@@ -23,10 +23,28 @@ bool ends_line(const char *piece) {
     return n > 0 && piece[n - 1] == '\n';
 }
 
-// Blank lines are dropped; a line of only a carriage return counts as blank,
-// so files edited with CR LF line ends behave the same.
 bool is_blank(const char *line) {
-    return std::strcmp(line, "\n") == 0 || std::strcmp(line, "\r\n") == 0;
+    return std::strcmp(line, "\n") == 0;
+}
+
+// Reads the next piece like fgets, with a CR LF line end read as LF: a file
+// edited with CR LF line ends gives the same output as with LF, here as on
+// Windows, where text-mode reading folds them.
+char *read_piece(char *piece, int size, std::FILE *in) {
+    if (!std::fgets(piece, size, in)) return nullptr;
+    std::size_t n = std::strlen(piece);
+    if (n >= 2 && piece[n - 2] == '\r' && piece[n - 1] == '\n') {
+        piece[n - 2] = '\n';
+        piece[n - 1] = '\0';
+    } else if (n >= 1 && piece[n - 1] == '\r') {
+        // The piece ends between the CR and its LF.
+        int c = std::getc(in);
+        if (c == '\n')
+            piece[n - 1] = '\n';
+        else if (c != EOF)
+            std::ungetc(c, in);
+    }
+    return piece;
 }
 
 // A header without its five words would patch in values nobody gave.
@@ -50,7 +68,7 @@ int main(int argc, char **argv) {
     }
 
     char piece[PIECE_SIZE];
-    if (!std::fgets(piece, sizeof piece, in))
+    if (!read_piece(piece, sizeof piece, in))
         return fail_header("error: scenario file %s is empty\n", argv[1]);
     unsigned int w[5];
     if (std::sscanf(piece, "%X %X %X %X %X", &w[0], &w[1], &w[2], &w[3], &w[4]) != 5)
@@ -58,7 +76,7 @@ int main(int argc, char **argv) {
             "error: first line of scenario file %s must hold five hexadecimal words\n", argv[1]);
     // The rest of an over-long header line belongs to the header being replaced.
     bool at_line_start = ends_line(piece);
-    while (!at_line_start && std::fgets(piece, sizeof piece, in))
+    while (!at_line_start && read_piece(piece, sizeof piece, in))
         at_line_start = ends_line(piece);
 
     const uint32_t count = static_cast<uint32_t>(w[4]) + 2;
@@ -70,7 +88,7 @@ int main(int argc, char **argv) {
     // The line rules look at the start of each line; the later pieces of a
     // long line are part of it and copied as they are.
     at_line_start = true;
-    while (std::fgets(piece, sizeof piece, in)) {
+    while (read_piece(piece, sizeof piece, in)) {
         const bool keep = !at_line_start || (!is_blank(piece) && piece[0] != ' ');
         if (keep) std::fputs(piece, stdout);
         at_line_start = ends_line(piece);
