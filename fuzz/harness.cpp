@@ -143,12 +143,11 @@ int fuzz_run(const std::vector<std::string> &words) {
 void fuzz_end() {
     if (cmd_file != nullptr) std::fclose(cmd_file);
     cmd_file = nullptr;
-    if (conv_settings.map_file != nullptr) std::fclose(conv_settings.map_file);
+    // The output files and the map are closed and their temporaries removed.
+    outfile_abandon_all();
     conv_settings.map_file = nullptr;
-    for (out_ctx &ctx : out_ctxs) {
-        if (ctx.fp != nullptr) std::fclose(ctx.fp);
+    for (out_ctx &ctx : out_ctxs)
         ctx = out_ctx{};
-    }
     input_reset(); // closes the COFF file
     set_defaults();
     sym_clear();

@@ -6,8 +6,11 @@
 #include "coff/coff.h"
 #include "driver/driver.h"
 #include "driver/settings.h"
+#include "output/outfile.h"
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -137,8 +140,21 @@ void diag_message(int severity, const char *format, ...) {
 }
 
 void diag_exit(int status) {
+    // An early end must not leave a half-written file under a final name.
+    outfile_abandon_all();
+    if (!diag_check_stdout() && status == 0) status = 1;
     if (diag_exit_hook) diag_exit_hook(status);
     std::exit(status);
+}
+
+bool diag_check_stdout() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    // A failure in an earlier, implicit flush left no reason behind.
+    int err = errno ? errno : EIO;
+    std::clearerr(stdout);
+    diag_message(MSG_ERROR, "cannot write standard output: %s", std::strerror(err));
+    return false;
 }
 
 void report_load_error() {

@@ -34,7 +34,12 @@ void trace_printf(const char *format, ...) __attribute__((format(printf, 1, 2)))
 // usage, version, the few faults that write their own text) passes through
 // here, so that a host running the converter in its own process can take
 // over the end.
+// Open output files are abandoned (their temporaries removed) and standard
+// output is checked first: a failure there makes a status 0 into 1.
 [[noreturn]] void diag_exit(int status);
+// Flushes standard output; on failure reports "cannot write standard output:
+// %s" as an error and returns false. Programs call it before ending.
+bool diag_check_stdout();
 // Null in the program. When set, diag_exit calls it first; a host that must
 // survive the end (the fuzz targets) throws from it. If it returns, the
 // process ends as usual.

@@ -8,8 +8,8 @@
 #include <vector>
 
 // --- run sequence ---
-void install_signal_handlers();
-[[noreturn]] void on_fatal_signal(int sig);
+// install_signal_handlers and on_fatal_signal:
+#include "driver/signals.h"
 // Steps 4 to 14 of the run; returns the exit status. main() wraps it in the
 // catch-all guard.
 int run_conversion(int argc, char **argv);
@@ -32,6 +32,10 @@ void add_out_name(const char *name);
 extern uint32_t opt_value_number;
 extern const char *opt_value_word;
 bool opt_word(bool from_cmdfile);
+// A file name (-o, -map): from the command line the whole next word as typed;
+// from a command file a word as opt_word reads it. False for no word, or one
+// that is empty or only blanks.
+bool opt_name(bool from_cmdfile);
 // Returns 1 for a number, 2 for a name, 0 for neither.
 int opt_token(bool from_cmdfile);
 bool opt_number(bool from_cmdfile, const char *option_word);

@@ -3,6 +3,7 @@
 #include "diag/diag.h"
 #include "driver/driver.h"
 #include "driver/settings.h"
+#include "paths/fsys.h"
 #include "select/select.h"
 
 #include <cerrno>
@@ -68,16 +69,23 @@ void option_entry(bool from_cmdfile) {
 }
 
 void option_map(bool from_cmdfile) {
-    if (!opt_word(from_cmdfile)) {
+    if (!opt_name(from_cmdfile)) {
         diag_message(MSG_WARNING, "no name on -map (ignored)");
         return;
     }
-    // Each -map creates its file at once; an earlier one stays as created.
-    if (conv_settings.map_file != nullptr) std::fclose(conv_settings.map_file);
-    conv_settings.map_file = std::fopen(opt_value_word, "w");
-    if (conv_settings.map_file == nullptr)
+    // Each -map makes its file at once when it does not exist, but nothing is
+    // truncated yet: the name may still turn out to be an input or an output
+    // of this run, which config_finish refuses before anything is written. An
+    // earlier -map's file stays as it was.
+    conv_settings.map_name.clear();
+    bool created = false;
+    if (!fsys_create_if_absent(opt_value_word, created)) {
         diag_message(MSG_WARNING, "cannot open map file '%s': %s", opt_value_word,
                      std::strerror(errno));
+        return;
+    }
+    conv_settings.map_name = opt_value_word;
+    conv_settings.map_created = created;
 }
 
 void option_romwidth(bool from_cmdfile, const char *word) {
@@ -185,7 +193,7 @@ bool parse_letter_option(char letter, bool from_cmdfile) {
         set_format(2);
         return true;
     case 'o':
-        if (opt_word(from_cmdfile))
+        if (opt_name(from_cmdfile))
             add_out_name(opt_value_word);
         else
             diag_message(MSG_WARNING, "no name on -o (ignored)");
@@ -338,6 +346,16 @@ bool opt_word(bool from_cmdfile) {
     }
     if (found) opt_value_word = lex_value.text;
     return found;
+}
+
+bool opt_name(bool from_cmdfile) {
+    if (from_cmdfile) return opt_word(true);
+    const char *arg = next_arg_word();
+    if (arg == nullptr || std::strspn(arg, " \t") == std::strlen(arg)) return false;
+    // Taken as typed: a blank in a file name is part of it, and cutting the
+    // word there would write to another file.
+    opt_value_word = string_pool_add(arg, std::strlen(arg));
+    return true;
 }
 
 int opt_token(bool from_cmdfile) {

@@ -3,6 +3,7 @@
 // signal handlers and the catch-all guard around it all.
 #include "driver/driver.h"
 #include "driver/settings.h"
+#include "driver/signals.h"
 
 #include "cmdfile/lexer.h"
 #include "coff/coff.h"
@@ -11,6 +12,7 @@
 #include "mapfile/mapfile.h"
 #include "memcfg/memcfg.h"
 #include "output/output.h"
+#include "paths/fsys.h"
 #include "select/select.h"
 #include "symtab/sym.h"
 
@@ -35,64 +37,6 @@ void set_defaults() {
     output_reset();
     mapfile_reset();
     coff_reset();
-}
-
-[[noreturn]] void on_fatal_signal(int sig) {
-    const char *name = prog_name ? prog_name : "romcast";
-    if (sig == SIGTERM) {
-        std::fprintf(stderr, "[%s received a terminate signal]\n", name);
-        std::fflush(nullptr);
-        std::_Exit(2);
-    }
-    const char *what;
-    switch (sig) {
-    case SIGILL:
-        what = "executed an illegal instruction";
-        break;
-    case SIGFPE:
-        what = "received a floating point exception";
-        break;
-    case SIGSEGV:
-        what = "experienced a segmentation fault";
-        break;
-    case SIGABRT:
-        what = "aborted";
-        break;
-    default:
-        what = "experienced a fatal internal fault";
-        break;
-    }
-    std::fprintf(stderr, "\nINTERNAL ERROR: %s %s\n", name, what);
-    std::fflush(nullptr);
-    std::fputs("This is a serious problem.  Please contact Customer\n"
-               "Support with this message and a copy of the input file\n"
-               "and help us to continue to make the tools more robust.\n\n",
-               stderr);
-    std::fflush(nullptr);
-    // Streams are flushed; skip exit handlers, which may not be safe after a fault.
-    std::_Exit(2);
-}
-
-namespace {
-
-// A hardware fault of the program itself (an illegal instruction or a
-// division by zero, not a signal sent to it) is caught by the guard and so
-// reported like every other unexpected fault: as a segmentation fault.
-extern "C" void fatal_signal_entry(int sig, siginfo_t *info, void *) {
-    if (info && info->si_code > 0 && (sig == SIGILL || sig == SIGFPE)) sig = SIGSEGV;
-    on_fatal_signal(sig);
-}
-
-} // namespace
-
-void install_signal_handlers() {
-    for (int sig : {SIGILL, SIGABRT, SIGFPE, SIGSEGV, SIGTERM, SIGINT}) {
-        struct sigaction action = {};
-        action.sa_sigaction = fatal_signal_entry;
-        action.sa_flags = SA_SIGINFO;
-        sigemptyset(&action.sa_mask);
-        sigaction(sig, &action, nullptr);
-    }
 }
 
 int run_conversion(int argc, char **argv) {
@@ -122,6 +66,7 @@ int run_convert() {
     if (coff_file) std::fclose(coff_file);
     coff_file = nullptr;
     finish_conversion();
+    map_finish();
     return worst_severity > MSG_WARNING || load_failed ? 1 : 0;
 }
 
@@ -135,7 +80,13 @@ int run_guarded(int (*run)(int, char **), int argc, char **argv) {
 }
 
 int romcast_main(int argc, char **argv) {
+    fsys_guard_std_streams();
     install_signal_handlers();
     if (argc > 0 && argv[0]) prog_name = argv[0];
-    return run_guarded(run_conversion, argc, argv);
+    // A fatal signal cannot flush streams safely; whole lines written as they
+    // come keep the progress report up to date instead.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    int status = run_guarded(run_conversion, argc, argv);
+    if (!diag_check_stdout()) status = 1;
+    return status;
 }

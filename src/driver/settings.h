@@ -36,6 +36,10 @@ struct conv_settings_t {
     int quiet = 0;
     int verbose = 0;
     int symtrace = 0;
+    // The map: named (and created when absent) by -map; opened for writing
+    // only once config_finish has checked it against the inputs and outputs.
+    std::string map_name;     // empty: no map
+    bool map_created = false; // -map made the file (it did not exist before)
     std::FILE *map_file = nullptr;
     std::deque<std::string> out_names;
     int boot_align = 4;

@@ -1,15 +1,19 @@
 // Map file: the plain-text report of what went where, written into
-// conv_settings.map_file. Write errors are ignored; nothing here reports.
+// conv_settings.map_file. A write error is fatal: a map that stops in the
+// middle would describe a conversion that never happened.
 #include "mapfile/mapfile.h"
 
 #include "coff/coff.h"
 #include "driver/driver.h"
 #include "driver/settings.h"
 #include "memcfg/memcfg.h"
+#include "diag/diag.h"
+#include "output/outfile.h"
 #include "output/output.h"
 #include "select/select.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +24,18 @@ namespace {
 
 // The first range entry of a run carries the translation map heading.
 bool map_heading_pending = true;
+
+// The map opened by map_open; conv_settings.map_file is its stream.
+outfile map_out;
+
+// Each part of the map reaches the file before the conversion goes on, so
+// that a full disk is reported where it happens, not at the end.
+void map_checked() {
+    if (!map_out.fp || map_out.fp != conv_settings.map_file) return;
+    errno = 0;
+    if (std::fflush(map_out.fp) != 0 || std::ferror(map_out.fp))
+        outfile_fail(map_out, errno ? errno : EIO);
+}
 
 constexpr int MAP_LINE_WIDTH = 80;
 const char MAP_INDENT[] = "             "; // 13 blanks: the contents column
@@ -146,6 +162,23 @@ void mapfile_reset() {
     map_heading_pending = true;
 }
 
+void map_open() {
+    const std::string &name = conv_settings.map_name;
+    if (name.empty()) return;
+    if (!outfile_open(map_out, name, false, OUTFILE_MAP)) {
+        diag_message(MSG_WARNING, "cannot open map file '%s': %s", name.c_str(),
+                     std::strerror(errno));
+        return;
+    }
+    conv_settings.map_file = map_out.fp;
+}
+
+void map_finish() {
+    if (!map_out.fp) return;
+    conv_settings.map_file = nullptr;
+    outfile_finish(map_out);
+}
+
 void map_write_header() {
     std::FILE *fp = conv_settings.map_file;
     if (fp == nullptr) return;
@@ -181,6 +214,7 @@ void map_write_header() {
         if (cs.has_entry_symbol) std::fprintf(fp, "  (%s)", cs.entry_symbol.c_str());
         std::fputc('\n', fp);
     }
+    map_checked();
 }
 
 void map_write_range() {
@@ -205,6 +239,7 @@ void map_write_range() {
     sect_spec *first = map_first_entry(r);
     if (first == nullptr && !conv_settings.image) {
         std::fputs("   NO CONTENTS\n", fp);
+        map_checked();
         return;
     }
 
@@ -218,6 +253,6 @@ void map_write_range() {
                      lane_bits * static_cast<int>(i + 1) - 1);
     }
 
-    if (first == nullptr) return;
-    map_contents(fp, r, first);
+    if (first != nullptr) map_contents(fp, r, first);
+    map_checked();
 }

@@ -5,12 +5,13 @@
 #include "diag/diag.h"
 #include "driver/driver.h"
 #include "driver/settings.h"
+#include "mapfile/mapfile.h"
 #include "output/output.h"
+#include "paths/fsys.h"
 #include "paths/paths.h"
 
 #include <string>
 #include <utility>
-#include <sys/stat.h>
 
 namespace {
 
@@ -32,49 +33,60 @@ std::string generated_name(int position, int lane) {
     return base;
 }
 
-struct file_id {
-    dev_t dev;
-    ino_t ino;
+// Where a name's data would go: the file itself when it exists, otherwise
+// its directory and base name, so that "prog.i0" and "./prog.i0" meet even
+// before either exists.
+struct file_key {
+    fsys_id id;
+    std::string base; // empty for an existing file
+    bool operator==(const file_key &) const = default;
 };
 
-bool identify(const std::string &name, file_id &id) {
-    struct stat st;
-    if (stat(name.c_str(), &st) != 0) return false;
-    id = {st.st_dev, st.st_ino};
+bool key_of(const std::string &name, file_key &key) {
+    if (fsys_identify(name, key.id)) {
+        key.base.clear();
+        return true;
+    }
+    std::string target = fsys_resolve_links(name);
+    std::string dir = fsys_dir_of(target);
+    if (!fsys_identify(dir, key.id)) return false;
+    key.base = fsys_base_of(target);
     return true;
 }
 
 // Two lanes writing one file would leave only the last lane's data, and an
-// output over an input destroys what is being converted: refuse both before
-// any file is opened.
+// output (or the map) over an input destroys what is being converted: refuse
+// both before any file is opened or truncated.
 void check_output_names() {
     std::vector<const std::string *> outputs;
     for (const rom_range *r : rom_ranges)
         for (int32_t j = 0; j < r->nfiles; ++j)
             outputs.push_back(&r->files[j]);
+    if (!conv_settings.map_name.empty()) outputs.push_back(&conv_settings.map_name);
 
-    std::vector<std::pair<const std::string *, file_id>> inputs;
+    std::vector<std::pair<const std::string *, fsys_id>> inputs;
     for (const std::string &name : input_file_names) {
-        file_id id;
-        if (identify(name, id)) inputs.emplace_back(&name, id);
+        fsys_id id;
+        if (fsys_identify(name, id)) inputs.emplace_back(&name, id);
     }
 
-    std::vector<file_id> existing;
+    std::vector<file_key> seen;
     for (std::size_t k = 0; k < outputs.size(); ++k) {
         const std::string &name = *outputs[k];
         for (std::size_t m = 0; m < k; ++m)
             if (*outputs[m] == name)
                 diag_message(MSG_FATAL, "output file %s is named more than once", name.c_str());
-        file_id id;
-        if (!identify(name, id)) continue;
-        for (const auto &[input, in] : inputs)
-            if (in.dev == id.dev && in.ino == id.ino)
-                diag_message(MSG_FATAL, "output file %s would overwrite input file %s",
-                             name.c_str(), input->c_str());
-        for (const file_id &out : existing)
-            if (out.dev == id.dev && out.ino == id.ino)
+        file_key key;
+        if (!key_of(name, key)) continue;
+        if (key.base.empty())
+            for (const auto &[input, in] : inputs)
+                if (in == key.id)
+                    diag_message(MSG_FATAL, "output file %s would overwrite input file %s",
+                                 name.c_str(), input->c_str());
+        for (const file_key &other : seen)
+            if (other == key)
                 diag_message(MSG_FATAL, "output file %s is named more than once", name.c_str());
-        existing.push_back(id);
+        seen.push_back(key);
     }
 }
 
@@ -145,4 +157,5 @@ void config_finish() {
     }
 
     check_output_names();
+    map_open();
 }

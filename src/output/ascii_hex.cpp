@@ -21,10 +21,13 @@ void end_line(out_ctx &ctx) {
 void write_spaced(const spaced_format &f, int kind, out_ctx &ctx, const unsigned char *bytes,
                   int count) {
     switch (kind) {
-    case OUT_RECORD_BEGIN:
+    case OUT_RECORD_BEGIN: {
         if (!ctx.line.empty()) end_line(ctx);
-        std::fprintf(ctx.fp, f.addr_line, cur_range->out_addr);
+        char addr[32];
+        int n = std::snprintf(addr, sizeof addr, f.addr_line, cur_range->out_addr);
+        out_put(ctx, addr, static_cast<std::size_t>(n));
         break;
+    }
     case OUT_DATA:
         for (int i = 0; i < count; ++i) {
             if (ctx.line.size() >= f.line_limit) end_line(ctx);
@@ -44,16 +47,16 @@ void write_spaced(const spaced_format &f, int kind, out_ctx &ctx, const unsigned
 
 void write_ascii_hex(int kind, out_ctx &ctx, const unsigned char *bytes, int count) {
     if (kind == OUT_FILE_BEGIN)
-        std::fputs("\x02\n", ctx.fp);
+        out_put(ctx, "\x02\n");
     else if (kind == OUT_FILE_END)
-        std::fputc(0x03, ctx.fp);
+        out_put(ctx, "\x03", 1);
     else
         write_spaced(ASCII_HEX, kind, ctx, bytes, count);
 }
 
 void write_qv_txt(int kind, out_ctx &ctx, const unsigned char *bytes, int count) {
     if (kind == OUT_FILE_END)
-        std::fputs("q\n", ctx.fp);
+        out_put(ctx, "q\n");
     else
         write_spaced(QV_TXT, kind, ctx, bytes, count);
 }

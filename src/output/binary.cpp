@@ -2,5 +2,5 @@
 #include "output/output.h"
 
 void write_binary(int kind, out_ctx &ctx, const unsigned char *bytes, int count) {
-    if (kind == OUT_DATA) std::fwrite(bytes, 1, static_cast<std::size_t>(count), ctx.fp);
+    if (kind == OUT_DATA) out_put(ctx, reinterpret_cast<const char *>(bytes), static_cast<std::size_t>(count));
 }

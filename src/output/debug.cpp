@@ -24,7 +24,7 @@ void begin_line(out_ctx &ctx) {
 void write_debug(int kind, out_ctx &ctx, const unsigned char *bytes, int count) {
     switch (kind) {
     case OUT_FILE_BEGIN:
-        std::fputs("*** FILE HEADER ***\n", ctx.fp);
+        out_put(ctx, "*** FILE HEADER ***\n");
         break;
     case OUT_RECORD_BEGIN:
         begin_line(ctx);
@@ -39,7 +39,7 @@ void write_debug(int kind, out_ctx &ctx, const unsigned char *bytes, int count) 
         end_line(ctx);
         break;
     case OUT_FILE_END:
-        std::fputs("*** FILE FOOTER ***\n", ctx.fp);
+        out_put(ctx, "*** FILE FOOTER ***\n");
         break;
     default:
         break;

@@ -82,17 +82,16 @@ void out_open_files() {
     r->files_open = true;
     r->out_addr = 0;
     r->last_addr = 0;
-    const char *mode = conv_settings.format == FMT_BINARY ? "wb" : "w";
+    const bool binary = conv_settings.format == FMT_BINARY;
     out_writer writer = cur_writer();
     for (int i = 0; i < r->nfiles; ++i) {
         int c = conv_settings.order == ORDER_MS ? r->nfiles - 1 - i : i;
         out_ctx &ctx = out_ctxs[c];
         const std::string &name = r->files[static_cast<std::size_t>(i)];
-        ctx.fp = std::fopen(name.c_str(), mode);
-        if (!ctx.fp)
+        if (!outfile_open(ctx.file, name, binary, OUTFILE_HEX))
             diag_message(MSG_FATAL, "cannot open output file '%s': %s", name.c_str(),
                          std::strerror(errno));
-        std::setvbuf(ctx.fp, out_bufs[c], _IOFBF, OUT_BUF_SIZE);
+        std::setvbuf(ctx.file.fp, out_bufs[c], _IOFBF, OUT_BUF_SIZE);
         ctx.rec_addr = 0;
         ctx.line.clear();
         ctx.line.reserve(128);
@@ -179,8 +178,9 @@ void out_close_files() {
     for (int k = 0; k < r->nfiles; ++k) {
         out_ctx &ctx = out_ctxs[k];
         writer(OUT_FILE_END, ctx, nullptr, 0);
-        std::fclose(ctx.fp);
-        ctx.fp = nullptr;
+        // Each file goes under its name as soon as it is complete: a later
+        // failure of the run leaves these finished files in place.
+        outfile_finish(ctx.file);
     }
     r->files_open = false;
 }

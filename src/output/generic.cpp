@@ -17,7 +17,9 @@ void end_line(out_ctx &ctx) {
 
 void begin_line(out_ctx &ctx) {
     if (!ctx.line.empty()) end_line(ctx);
-    std::fprintf(ctx.fp, "%04x\t", cur_range->out_addr);
+    char addr[16];
+    int n = std::snprintf(addr, sizeof addr, "%04x\t", static_cast<unsigned>(cur_range->out_addr));
+    out_put(ctx, addr, static_cast<std::size_t>(n));
     ctx.flag = 1;
 }
 
@@ -26,7 +28,7 @@ void begin_line(out_ctx &ctx) {
 void write_generic(int kind, out_ctx &ctx, const unsigned char *bytes, int count) {
     switch (kind) {
     case OUT_FILE_BEGIN:
-        std::fputs("ADDRESS\tDATA\n-------\t----\n", ctx.fp);
+        out_put(ctx, "ADDRESS\tDATA\n-------\t----\n");
         break;
     case OUT_RECORD_BEGIN:
         begin_line(ctx);

@@ -56,7 +56,7 @@ void write_intel(int kind, out_ctx &ctx, const unsigned char *bytes, int count) 
         end_record(ctx);
         break;
     case OUT_FILE_END:
-        std::fputs(":00000001FF\n", ctx.fp);
+        out_put(ctx, ":00000001FF\n");
         break;
     default:
         break;

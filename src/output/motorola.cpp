@@ -90,7 +90,7 @@ void write_motorola(int kind, out_ctx &ctx, const unsigned char *bytes, int coun
     const srec_variant &v = pick_variant();
     switch (kind) {
     case OUT_FILE_BEGIN:
-        std::fputs("S00600004844521B\n", ctx.fp);
+        out_put(ctx, "S00600004844521B\n");
         break;
     case OUT_RECORD_BEGIN:
         begin_record(ctx, cur_range->out_addr);
@@ -102,7 +102,7 @@ void write_motorola(int kind, out_ctx &ctx, const unsigned char *bytes, int coun
         end_record(ctx);
         break;
     case OUT_FILE_END:
-        std::fputs(v.terminator, ctx.fp);
+        out_put(ctx, v.terminator);
         break;
     default:
         break;

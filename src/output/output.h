@@ -2,8 +2,12 @@
 // the record-writer protocol that every format implements.
 #pragma once
 
+#include "output/outfile.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 enum out_kind {
@@ -16,11 +20,20 @@ enum out_kind {
 
 // One output file of the range being written.
 struct out_ctx {
-    std::FILE *fp = nullptr;
+    outfile file;          // the output file of this lane
     std::string line;      // the record being built; empty: none in progress
     uint32_t rec_addr = 0; // address at which a record was last begun or data received
     int flag = 0;          // writer-specific
 };
+
+// The one way a context's bytes reach its file: a checked write of a block
+// (a failed write ends the run with the file's name and the reason).
+inline void out_put(out_ctx &ctx, const char *data, std::size_t n) {
+    outfile_write(ctx.file, data, n);
+}
+inline void out_put(out_ctx &ctx, const char *text) {
+    out_put(ctx, text, std::strlen(text));
+}
 
 constexpr int OUT_MAX_CTX = 8;
 extern out_ctx out_ctxs[OUT_MAX_CTX];

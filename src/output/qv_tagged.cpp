@@ -51,7 +51,7 @@ void write_qv_tagged(int kind, out_ctx &ctx, const unsigned char *bytes, int cou
         end_line(ctx);
         break;
     case OUT_FILE_END:
-        std::fputs(":\n", ctx.fp);
+        out_put(ctx, ":\n");
         break;
     default:
         break;

@@ -29,7 +29,7 @@ unsigned sum_hex_digits(const std::string &line, std::size_t pos) {
 }
 
 void emit_line(out_ctx &ctx) {
-    std::fwrite(ctx.line.data(), 1, ctx.line.size(), ctx.fp);
+    out_put(ctx, ctx.line.data(), ctx.line.size());
     ctx.line.clear();
 }
 

@@ -200,8 +200,12 @@ TEST_F(e2e, CinitRecordsAreUnpackedIntoTheirVariables) {
         EXPECT_EQ(res.out, "Translating prog.out to Binary format...\n"
                            "   \"prog.out\"   ==> .cinit\n");
         EXPECT_EQ(res.err, r.status ? ">> FATAL ERROR: error reading COFF file (aborting)\n" : "");
-        // Records in front of a cut-off header are written either way.
-        EXPECT_EQ(read_file(run_dir.file("prog.b0")), text(counting(10, 1)));
+        // Records in front of a cut-off header are unpacked; a run that then
+        // fails leaves no output file behind, since it was never finished.
+        if (r.status == 0)
+            EXPECT_EQ(read_file(run_dir.file("prog.b0")), text(counting(10, 1)));
+        else
+            EXPECT_EQ(list_files(run_dir.path), std::vector<std::string>{"prog.out"});
     }
 }
 

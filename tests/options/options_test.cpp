@@ -206,7 +206,7 @@ TEST_F(options_test, options_with_values) {
          ""},
         // The value reader consumes the next word even when it looks like an option.
         {{"-o", "-x"}, [](conv_settings_t &s) { s.out_names = {"-x"}; }, ""},
-        {{"-o", "two words"}, [](conv_settings_t &s) { s.out_names = {"two"}; }, ""},
+        {{"-o", "two words"}, [](conv_settings_t &s) { s.out_names = {"two words"}; }, ""},
         {{"-o", ""}, nullptr, W + "no name on -o (ignored)\n"},
         {{"-o", "   "}, nullptr, W + "no name on -o (ignored)\n"},
         {{"-fill", "0xFF"}, [](conv_settings_t &s) { s.fill = 0xFF; }, ""},
@@ -369,23 +369,31 @@ TEST_F(options_test, long_values_are_taken_whole) {
     EXPECT_EQ(conv_settings.bootsection_addr, 16u);
 }
 
-TEST_F(options_test, map_creates_its_file_at_once) {
+TEST_F(options_test, map_creates_its_file_at_once_and_truncates_nothing) {
     std::string first = dir.file("first.map");
     std::string second = dir.file("second.map");
+    std::string third = dir.file("third map");
     write_file(first, "old contents");
+    write_file(third, "kept until the run writes its map");
     EXPECT_EQ(walk({"-map", first, "-map", second}), "");
-    ASSERT_NE(conv_settings.map_file, nullptr);
+    EXPECT_EQ(conv_settings.map_name, second);
+    EXPECT_TRUE(conv_settings.map_created);
     EXPECT_TRUE(file_exists(second));
-    EXPECT_EQ(read_file(first), "");
-    std::fputs("report", conv_settings.map_file);
-    std::fflush(conv_settings.map_file);
-    EXPECT_EQ(read_file(second), "report");
+    EXPECT_EQ(read_file(first), "old contents");
+    // Opened only when the configuration is complete and checked.
+    EXPECT_EQ(conv_settings.map_file, nullptr);
+
+    EXPECT_EQ(walk({"-map", third}), "");
+    EXPECT_EQ(conv_settings.map_name, third);
+    EXPECT_FALSE(conv_settings.map_created);
+    EXPECT_EQ(read_file(third), "kept until the run writes its map");
 }
 
 TEST_F(options_test, map_that_cannot_be_opened) {
     EXPECT_EQ(walk({"-map", "/no/such/x.map"}),
               W + "cannot open map file '/no/such/x.map': No such file or directory\n");
     EXPECT_EQ(conv_settings.map_file, nullptr);
+    EXPECT_EQ(conv_settings.map_name, "");
 }
 
 TEST_F(options_test, exclude_feeds_the_exclusion_list) {

@@ -19,7 +19,7 @@ std::string write_case(const run_case &c, bool use_run, const bytes_t &data) {
     conv_settings.format = c.format;
     const out_format &f = out_formats[c.format];
     out_ctx ctx;
-    ctx.fp = std::tmpfile();
+    ctx.file.fp = std::tmpfile();
     f.writer(OUT_FILE_BEGIN, ctx, nullptr, 0);
     cur_range->out_addr = c.addr;
     f.writer(OUT_RECORD_BEGIN, ctx, nullptr, 0);
@@ -35,12 +35,12 @@ std::string write_case(const run_case &c, bool use_run, const bytes_t &data) {
     if (!ctx.line.empty()) f.writer(OUT_RECORD_END, ctx, nullptr, 0);
     f.writer(OUT_FILE_END, ctx, nullptr, 0);
     std::string text;
-    std::rewind(ctx.fp);
+    std::rewind(ctx.file.fp);
     char buf[4096];
     std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, ctx.fp)) > 0)
+    while ((got = std::fread(buf, 1, sizeof buf, ctx.file.fp)) > 0)
         text.append(buf, got);
-    std::fclose(ctx.fp);
+    std::fclose(ctx.file.fp);
     return text;
 }
 

@@ -46,7 +46,9 @@ TEST_F(Signals, EveryHandledSignalGivesItsReportAndStatusTwo) {
             std::raise(c.sig);
         });
         EXPECT_EQ(r.err, c.report) << c.sig;
-        EXPECT_EQ(r.out, "before") << "standard output is flushed, signal " << c.sig;
+        // Flushing a stream in the handler could wait forever on the lock of
+        // the write the signal interrupted: buffered output is dropped.
+        EXPECT_EQ(r.out, "") << "the handler touched a stream, signal " << c.sig;
         EXPECT_EQ(r.status, 2) << c.sig;
     }
 }
