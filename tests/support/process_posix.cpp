@@ -3,9 +3,11 @@
 #include "support/run.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -89,6 +91,28 @@ std::string find_tool(const std::string &name) {
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return {};
+}
+
+void *no_access_page() {
+    void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return page == MAP_FAILED ? nullptr : page;
+}
+
+const int UNHANDLED_SIGNAL = SIGHUP;
+const bool SYMLINKS_RESOLVED = true;
+
+bool make_symlink(const std::string &target, const std::string &link) {
+    return symlink(target.c_str(), link.c_str()) == 0;
+}
+
+const int EXIT_MINUS_ONE = 255;
+const char *const OVERLONG_NAME_ERROR = "File name too long";
+
+run_result run_in_small_address_space(const std::string &exe, const std::vector<std::string> &args,
+                                      const std::string &cwd) {
+    std::vector<std::string> sh = {"-c", "ulimit -v 131072 && exec \"$0\" \"$@\"", exe};
+    sh.insert(sh.end(), args.begin(), args.end());
+    return run_program("/bin/sh", sh, cwd);
 }
 
 std::string text_from_platform(const std::string &text) {

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +76,10 @@ int next_call() {
 
 } // namespace
 
+namespace {
+HANDLE child_job = nullptr;
+} // namespace
+
 run_result run_program(const std::string &exe, const std::vector<std::string> &args,
                        const std::string &cwd, const char *argv0) {
     scratch_dir capture;
@@ -98,8 +103,12 @@ run_result run_program(const std::string &exe, const std::vector<std::string> &a
     PROCESS_INFORMATION pi{};
     std::vector<char> line(command.begin(), command.end());
     line.push_back('\0');
-    BOOL started = CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  cwd.c_str(), &si, &pi);
+    BOOL started = CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                  child_job ? CREATE_SUSPENDED : 0, nullptr, cwd.c_str(), &si, &pi);
+    if (started && child_job) {
+        AssignProcessToJobObject(child_job, pi.hProcess);
+        ResumeThread(pi.hThread);
+    }
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);
@@ -168,6 +177,38 @@ std::string find_tool(const std::string &name) {
     return {};
 }
 
+void *no_access_page() {
+    return VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
+}
+
+const int UNHANDLED_SIGNAL = SIGBREAK;
+const bool SYMLINKS_RESOLVED = false;
+
+bool make_symlink(const std::string &target, const std::string &link) {
+    std::error_code ec;
+    fs::create_symlink(target, link, ec);
+    return !ec;
+}
+
+const int EXIT_MINUS_ONE = -1;
+const char *const OVERLONG_NAME_ERROR = "No such file or directory";
+
+// A job object caps the memory the child may commit.
+run_result run_in_small_address_space(const std::string &exe, const std::vector<std::string> &args,
+                                      const std::string &cwd) {
+    HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    if (!job) throw std::runtime_error("cannot make a job object");
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limit{};
+    limit.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+    limit.ProcessMemoryLimit = std::size_t(128) << 20;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limit, sizeof limit);
+    child_job = job;
+    run_result r = run_program(exe, args, cwd);
+    child_job = nullptr;
+    CloseHandle(job);
+    return r;
+}
+
 std::string text_from_platform(const std::string &text) {
     for (std::size_t i = 0; i < text.size(); ++i)
         if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return text;
@@ -178,15 +219,21 @@ std::string text_from_platform(const std::string &text) {
     return folded;
 }
 
+// Named like mkdtemp's, and spelt with slashes: tests put these paths into
+// regular expressions and into messages wrapped at 80 columns.
 scratch_dir::scratch_dir() {
-    static unsigned serial = 0;
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static unsigned long state = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
     const fs::path base = fs::temp_directory_path();
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        fs::path p = base / ("romcast-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-                             std::to_string(++serial) + "-" + std::to_string(GetTickCount()));
+        std::string name = "romcast-test-";
+        for (int k = 0; k < 6; ++k) {
+            state = state * 1103515245u + 12345u;
+            name += letters[(state >> 16) % (sizeof letters - 1)];
+        }
         std::error_code ec;
-        if (fs::create_directory(p, ec)) {
-            path = p.string();
+        if (fs::create_directory(base / name, ec)) {
+            path = (base / name).generic_string();
             return;
         }
     }

@@ -35,6 +35,22 @@ std::string text_from_platform(const std::string &text);
 // A file that the programs write in text mode, read as text_from_platform.
 std::string read_text_file(const std::string &path);
 
+// Where the platforms differ for the tests themselves:
+// A page that faults on any access (never released).
+void *no_access_page();
+// A signal number that the converter does not handle.
+extern const int UNHANDLED_SIGNAL;
+// Symbolic links as the converter resolves them (none on Windows).
+extern const bool SYMLINKS_RESOLVED;
+bool make_symlink(const std::string &target, const std::string &link);
+// The status a death test sees after exit(-1): 255 on POSIX, -1 on Windows.
+extern const int EXIT_MINUS_ONE;
+// The system's error text for opening a name far longer than any path.
+extern const char *const OVERLONG_NAME_ERROR;
+// Runs exe like run_program with its address space limited to 128 MiB.
+run_result run_in_small_address_space(const std::string &exe, const std::vector<std::string> &args,
+                                      const std::string &cwd);
+
 // A fresh empty directory under the system temp dir, removed by ~scratch_dir.
 struct scratch_dir {
     std::string path;
