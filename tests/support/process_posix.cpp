@@ -58,6 +58,10 @@ run_result run_program(const std::string &exe, const std::vector<std::string> &a
     return r;
 }
 
+run_result run_romcast_typed(const std::string &typed, const std::string &cwd) {
+    return run_program("/bin/sh", {"-c", "exec \"$0\" " + typed, ROMCAST_EXE}, cwd);
+}
+
 run_result run_in_child(const std::function<void()> &body) {
     scratch_dir capture;
     const std::string out_path = capture.file("stdout");

@@ -80,14 +80,14 @@ namespace {
 HANDLE child_job = nullptr;
 } // namespace
 
-run_result run_program(const std::string &exe, const std::vector<std::string> &args,
-                       const std::string &cwd, const char *argv0) {
+namespace {
+
+// Starts exe with the command line as given and waits for it.
+run_result run_command_line(const std::string &exe, const std::string &command,
+                            const std::string &cwd) {
     scratch_dir capture;
     std::string out_path = capture.file("stdout");
     std::string err_path = capture.file("stderr");
-    std::string command = quote_argument(argv0 ? argv0 : exe);
-    for (const auto &a : args)
-        command += " " + quote_argument(a);
 
     HANDLE in = open_inheritable("NUL", false);
     HANDLE out = open_inheritable(out_path, true);
@@ -127,6 +127,20 @@ run_result run_program(const std::string &exe, const std::vector<std::string> &a
     r.out = text_from_platform(read_file(out_path));
     r.err = text_from_platform(read_file(err_path));
     return r;
+}
+
+} // namespace
+
+run_result run_program(const std::string &exe, const std::vector<std::string> &args,
+                       const std::string &cwd, const char *argv0) {
+    std::string command = quote_argument(argv0 ? argv0 : exe);
+    for (const auto &a : args)
+        command += " " + quote_argument(a);
+    return run_command_line(exe, command, cwd);
+}
+
+run_result run_romcast_typed(const std::string &typed, const std::string &cwd) {
+    return run_command_line(ROMCAST_EXE, "romcast " + typed, cwd);
 }
 
 run_result run_in_child(const std::function<void()> &body) {

@@ -16,6 +16,11 @@ struct run_result {
 run_result run_program(const std::string &exe, const std::vector<std::string> &args,
                        const std::string &cwd, const char *argv0 = nullptr);
 run_result run_romcast(const std::vector<std::string> &args, const std::string &cwd);
+// Runs romcast with the arguments as a user types them after the program's
+// name, wildcards unquoted: through /bin/sh on POSIX, whose expansion the
+// program then receives; as the command line itself on Windows, where the
+// program's start-up expands them.
+run_result run_romcast_typed(const std::string &typed, const std::string &cwd);
 
 // Runs body in a child process with its own standard output and error (text
 // streams, as the program's), so that texts that end the process can be
