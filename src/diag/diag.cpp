@@ -64,6 +64,15 @@ std::string format_text(const char *format, ...) {
     return s;
 }
 
+// The reason of the first failed flush of standard output: the stream keeps
+// only an error flag, and the exit check reports the reason.
+int stdout_errno = 0;
+
+void flush_stdout() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 && stdout_errno == 0) stdout_errno = errno;
+}
+
 std::string origin_prefix() {
     if (cmd_name) return format_text("\"%s\", line %d: ", cmd_name, cmd_line_no);
     return ">> ";
@@ -120,7 +129,7 @@ void diag_layout(std::FILE *stream, const char *head, const char *text) {
 
 void diag_message(int severity, const char *format, ...) {
     if (conv_settings.quiet > 1 && (severity == MSG_INFO || severity == MSG_WARNING)) return;
-    std::fflush(stdout);
+    flush_stdout();
     std::fflush(stderr);
 
     std::string head = origin_prefix() + severity_word(severity);
@@ -131,7 +140,7 @@ void diag_message(int severity, const char *format, ...) {
     va_end(args);
     if (severity == MSG_FATAL) text += " (aborting)";
 
-    std::fflush(stdout);
+    flush_stdout();
     diag_layout(stderr, head.c_str(), text.c_str());
     std::fflush(stderr);
 
@@ -148,11 +157,12 @@ void diag_exit(int status) {
 }
 
 bool diag_check_stdout() {
-    errno = 0;
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-    // A failure in an earlier, implicit flush left no reason behind.
-    int err = errno ? errno : EIO;
+    flush_stdout();
+    if (!std::ferror(stdout)) return true;
+    // A failure in an implicit flush (a full buffer) leaves no reason behind.
+    int err = stdout_errno ? stdout_errno : EIO;
     std::clearerr(stdout);
+    stdout_errno = 0;
     diag_message(MSG_ERROR, "cannot write standard output: %s", std::strerror(err));
     return false;
 }

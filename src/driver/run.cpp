@@ -83,9 +83,6 @@ int romcast_main(int argc, char **argv) {
     fsys_guard_std_streams();
     install_signal_handlers();
     if (argc > 0 && argv[0]) prog_name = argv[0];
-    // A fatal signal cannot flush streams safely; whole lines written as they
-    // come keep the progress report up to date instead.
-    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     int status = run_guarded(run_conversion, argc, argv);
     if (!diag_check_stdout()) status = 1;
     return status;

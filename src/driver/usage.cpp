@@ -67,13 +67,11 @@ void print_usage(bool full) {
                    "\n",
                    stdout);
     }
-    std::fflush(stdout);
-    diag_exit(1);
+    diag_exit(1); // flushes and checks standard output
 }
 
 void print_tool_version() {
     print_title_and_version(stdout);
     std::printf("Build Number %s\n", romcast_build_number);
-    std::fflush(stdout);
-    diag_exit(0);
+    diag_exit(0); // flushes and checks standard output
 }

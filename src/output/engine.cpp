@@ -175,12 +175,13 @@ void out_close_files() {
     if (!r || !r->files_open) return;
     out_flush_records();
     out_writer writer = cur_writer();
+    outfile *files[OUT_MAX_CTX];
     for (int k = 0; k < r->nfiles; ++k) {
-        out_ctx &ctx = out_ctxs[k];
-        writer(OUT_FILE_END, ctx, nullptr, 0);
-        // Each file goes under its name as soon as it is complete: a later
-        // failure of the run leaves these finished files in place.
-        outfile_finish(ctx.file);
+        writer(OUT_FILE_END, out_ctxs[k], nullptr, 0);
+        files[k] = &out_ctxs[k].file;
     }
+    // The range's files go under their names as soon as all are complete: a
+    // later failure of the run leaves these finished files in place.
+    outfile_finish_set(files, r->nfiles);
     r->files_open = false;
 }

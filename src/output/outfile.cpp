@@ -82,7 +82,9 @@ void outfile_check(outfile &f) {
     if (f.fp && std::ferror(f.fp)) outfile_fail(f, errno ? errno : EIO);
 }
 
-void outfile_finish(outfile &f) {
+namespace {
+
+void close_checked(outfile &f) {
     if (!f.fp) return;
     outfile_check(f);
     if (std::fflush(f.fp) != 0) outfile_fail(f, errno);
@@ -91,8 +93,31 @@ void outfile_finish(outfile &f) {
     // The stream is gone even when fclose fails; the temporary is still
     // registered, so the fatal end removes it.
     if (std::fclose(fp) != 0) outfile_fail(f, errno);
+}
+
+void put_in_place(outfile &f) {
+    if (f.slot < 0) return;
     if (!f.temp.empty() && !fsys_replace(f.temp, f.target)) outfile_fail(f, errno);
     release_slot(f);
+}
+
+} // namespace
+
+void outfile_finish(outfile &f) {
+    outfile *one = &f;
+    outfile_finish_set(&one, 1);
+}
+
+void outfile_finish_set(outfile *const *files, int n) {
+    for (int i = 0; i < n; ++i)
+        close_checked(*files[i]);
+    sig_hold();
+    for (int i = 0; i < n; ++i) {
+        // A failed rename ends the run; the signals stay held only until the
+        // process is gone.
+        put_in_place(*files[i]);
+    }
+    sig_release();
 }
 
 void outfile_abandon(outfile &f) {

@@ -41,6 +41,10 @@ void outfile_check(outfile &f);
 
 // Flushes, closes and puts the file under its name; any failure is fatal.
 void outfile_finish(outfile &f);
+// The same for files that belong together (the lanes of a range): all are
+// closed first, then all are put under their names in one step for a fatal
+// signal, so that an interrupted run leaves either all old or all new files.
+void outfile_finish_set(outfile *const *files, int n);
 
 // Closes f without keeping anything: its temporary is removed. For early ends.
 void outfile_abandon(outfile &f);

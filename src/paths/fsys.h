@@ -36,9 +36,6 @@ fsys_kind fsys_kind_of(const std::string &name);
 // no such file.
 bool fsys_identify(const std::string &name, fsys_id &id);
 
-// Identity of the file an open stream writes to.
-bool fsys_identify_stream(std::FILE *stream, fsys_id &id);
-
 // The directory part of name as the platform spells it ("." when none), for
 // identifying where a file that does not exist yet would be created.
 std::string fsys_dir_of(const std::string &name);

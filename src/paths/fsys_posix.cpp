@@ -40,13 +40,6 @@ bool fsys_identify(const std::string &name, fsys_id &id) {
     return true;
 }
 
-bool fsys_identify_stream(std::FILE *stream, fsys_id &id) {
-    struct stat st;
-    if (::fstat(fileno(stream), &st) != 0) return false;
-    id = id_of(st);
-    return true;
-}
-
 std::string fsys_dir_of(const std::string &name) {
     std::size_t slash = name.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -90,14 +83,21 @@ std::FILE *fsys_create_temp(const std::string &target, bool binary, std::string 
     bool keep_mode = stat_name(target, old) && S_ISREG(old.st_mode);
 
     static unsigned long counter = 0;
+    bool short_name = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
         ++counter;
-        std::string name = prefix + "." + base + "." + std::to_string(::getpid()) + "." +
-                           std::to_string(counter) + ".tmp";
+        // A name near the system's limit leaves no room for the additions:
+        // then the temporary gets a short name of its own.
+        std::string name = prefix + "." + (short_name ? std::string("romcast") : base) + "." +
+                           std::to_string(::getpid()) + "." + std::to_string(counter) + ".tmp";
         // 0666: the kernel applies the umask, as for any new file.
         int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
+            if (errno == ENAMETOOLONG && !short_name) {
+                short_name = true;
+                continue;
+            }
             return nullptr;
         }
         if (keep_mode && ::fchmod(fd, old.st_mode & 07777) != 0) {

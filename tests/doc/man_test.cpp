@@ -73,7 +73,10 @@ TEST(ManPageText, RomcastDocumentsOptionsFormatsAndStatuses) {
         "Extended Tektronix", "ASCII-Hex", "QV-TXT", "Generic", "Binary", "DEBUG",
         // names and statuses
         "prog.x0 to prog.x3", "prog.i00", "EXIT STATUS", " 0 Conversion completed",
-        " 1 An error was reported", " 2 The program received a signal", "EXAMPLES"};
+        " 1 An error was reported", " 2 The program received a signal", "EXAMPLES",
+        // what a user can rely on
+        "WHAT YOU CAN RELY ON", "A file under its final name is complete",
+        "leaves no partial file", "cannot write output file"};
     std::string text_words = words_of(r.out);
     for (const char *text : expected)
         EXPECT_NE(text_words.find(text), std::string::npos) << "missing: " << text;
