@@ -101,12 +101,6 @@ bool fsys_identify(const std::string &name, fsys_id &id) {
     return ok;
 }
 
-bool fsys_identify_stream(std::FILE *stream, fsys_id &id) {
-    intptr_t h = _get_osfhandle(_fileno(stream));
-    if (h == -1) return false;
-    return id_of_handle(reinterpret_cast<HANDLE>(h), id);
-}
-
 std::string fsys_dir_of(const std::string &name) {
     std::size_t start = base_start(name);
     if (start == 0) return ".";
