@@ -233,23 +233,30 @@ std::string text_from_platform(const std::string &text) {
     return folded;
 }
 
-// Named like mkdtemp's, and spelt with slashes: tests put these paths into
-// regular expressions and into messages wrapped at 80 columns.
+// A test that GoogleTest or run_in_child runs again in a child process
+// (Windows has no fork) makes its scratch directories again there: they are
+// named after the test and their order in it, so that the child finds the
+// parent's. Spelt with slashes: tests put these paths into patterns.
 scratch_dir::scratch_dir() {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static unsigned long state = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
-    const fs::path base = fs::temp_directory_path();
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string name = "romcast-test-";
-        for (int k = 0; k < 6; ++k) {
-            state = state * 1103515245u + 12345u;
-            name += letters[(state >> 16) % (sizeof letters - 1)];
-        }
-        std::error_code ec;
-        if (fs::create_directory(base / name, ec)) {
-            path = (base / name).generic_string();
-            return;
-        }
+    static std::string test;
+    static unsigned serial = 0;
+    const std::string now = current_test();
+    if (now != test) {
+        test = now;
+        serial = 0;
     }
-    throw std::runtime_error("cannot make a scratch directory");
+    const bool child = std::getenv(CHILD_VARIABLE) != nullptr ||
+                       !GTEST_FLAG_GET(internal_run_death_test).empty();
+    unsigned long hash = 5381;
+    for (char c : now)
+        hash = hash * 33 + static_cast<unsigned char>(c);
+    const char *base_var = std::getenv("ROMCAST_TEST_TMPDIR");
+    const fs::path base = base_var ? fs::path(base_var) : fs::temp_directory_path();
+    const fs::path p = base / ("romcast-test-" + std::to_string(hash % 1000000) + "-" +
+                               std::to_string(++serial));
+    std::error_code ec;
+    if (!child) fs::remove_all(p, ec);
+    fs::create_directories(p, ec);
+    if (!fs::is_directory(p)) throw std::runtime_error("cannot make a scratch directory");
+    path = p.generic_string();
 }
