@@ -252,8 +252,11 @@ scratch_dir::scratch_dir() {
         hash = hash * 33 + static_cast<unsigned char>(c);
     const char *base_var = std::getenv("ROMCAST_TEST_TMPDIR");
     const fs::path base = base_var ? fs::path(base_var) : fs::temp_directory_path();
-    const fs::path p = base / ("romcast-test-" + std::to_string(hash % 1000000) + "-" +
-                               std::to_string(++serial));
+    // With the drive, as long as mkdtemp's names: messages with these paths wrap at 80
+    // columns where they do on POSIX, and the tests compare the wrapped text.
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "%03lu%c", hash % 1000, char('a' + ++serial % 26));
+    const fs::path p = base / ("romcast-test-" + std::string(tail));
     std::error_code ec;
     if (!child) fs::remove_all(p, ec);
     fs::create_directories(p, ec);
