@@ -254,9 +254,14 @@ scratch_dir::scratch_dir() {
     const fs::path base = base_var ? fs::path(base_var) : fs::temp_directory_path();
     // With the drive, as long as mkdtemp's names: messages with these paths wrap at 80
     // columns where they do on POSIX, and the tests compare the wrapped text.
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "%03lu%c", hash % 1000, char('a' + ++serial % 26));
-    const fs::path p = base / ("romcast-test-" + std::string(tail));
+    // Two base-36 digits of the test's hash, then the directory's number in
+    // the test (two digits up to 1295, more after).
+    const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string tail = {digits[hash % 36], digits[hash / 36 % 36]};
+    std::string number;
+    for (unsigned n = ++serial; n > 0 || number.size() < 2; n /= 36)
+        number.insert(number.begin(), digits[n % 36]);
+    const fs::path p = base / ("romcast-test-" + tail + number);
     std::error_code ec;
     if (!child) fs::remove_all(p, ec);
     fs::create_directories(p, ec);
