@@ -27,6 +27,12 @@ void coff_copy_name(void *dest, const unsigned char *raw);
 // the block of the last one, and the walk lets its block go when done.
 void coff_symbol_block_reset();
 
+// A buffer for len bytes of section data, released with std::free; null when
+// there is no memory. Where the system offers it, a large one asks for huge
+// pages: reading into it then takes a few page faults, not one per 4 KiB. One
+// source per platform (buffer_posix.cpp, buffer_win32.cpp).
+unsigned char *coff_data_buffer(uint32_t len);
+
 struct pool_free {
     void operator()(char *p) const { std::free(p); }
 };

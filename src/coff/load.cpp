@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <sys/mman.h>
 
 namespace {
 
@@ -29,21 +28,6 @@ struct mem_free {
     void operator()(unsigned char *p) const { std::free(p); }
 };
 using load_buffer = std::unique_ptr<unsigned char, mem_free>;
-
-// A buffer for len bytes of section data. A large one is aligned to and asks
-// for huge pages: reading into it then takes a few page faults, not one per 4 KiB.
-unsigned char *data_buffer(uint32_t len) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
-    if (len >= HUGE_PAGE) {
-        std::size_t size = (std::size_t(len) + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-        void *p = std::aligned_alloc(HUGE_PAGE, size);
-        if (p) madvise(p, size, MADV_HUGEPAGE);
-        return static_cast<unsigned char *>(p);
-    }
-#endif
-    return static_cast<unsigned char *>(std::malloc(len));
-}
 
 bool skipped_in_first_pass(const coff_scn &scn) {
     return scn.s_scnptr == 0 || scn.s_size == 0 ||
@@ -124,7 +108,7 @@ int coff_load_section(const coff_scn &scn) {
     // Data read from the file fills the whole buffer; only a table without
     // file data is read as zeros.
     load_buffer buffer(
-        static_cast<unsigned char *>(scn.s_scnptr != 0 ? data_buffer(len) : std::calloc(len, 1)));
+        static_cast<unsigned char *>(scn.s_scnptr != 0 ? coff_data_buffer(len) : std::calloc(len, 1)));
     if (!buffer) {
         load_error = LOAD_ERR_MEMORY;
         return 0;

@@ -19,6 +19,13 @@ namespace {
 
 constexpr uint32_t HEADER_WORD3 = 0x900000;
 
+// A CR LF line end reads as LF: a file edited with CR LF line ends gives the
+// same output as with LF, here as on Windows, where text-mode reading folds them.
+void fold_crlf(std::string &line) {
+    const std::size_t n = line.size();
+    if (n >= 2 && line[n - 2] == '\r') line.erase(n - 2, 1);
+}
+
 // Lines are read with their length, never as C strings: a NUL byte is data
 // like any other and must neither end a line early nor glue the next one on.
 struct line_reader {
@@ -47,7 +54,10 @@ struct line_reader {
                    : len - pos;
             line.append(start, n);
             pos += n;
-            if (nl) return true;
+            if (nl) {
+                fold_crlf(line);
+                return true;
+            }
         }
     }
 };
@@ -73,10 +83,9 @@ template <typename... Args> std::string format(const char *fmt, Args... args) {
     return s;
 }
 
-// Blank lines are dropped; a line of only a carriage return counts as blank,
-// so files edited with CR LF line ends behave the same.
+// Blank lines are dropped (a CR LF line end has been read as LF by now).
 bool is_blank(const std::string &line) {
-    return line == "\n" || line == "\r\n";
+    return line == "\n";
 }
 
 int patch(int argc, char **argv) {

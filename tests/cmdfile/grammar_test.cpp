@@ -195,7 +195,7 @@ TEST(Grammar, InputFiles) {
     scratch_dir dir;
     write_file(dir.file("prog.out"), std::string("\xC2\x00\x00\x00", 4));
     write_file(dir.file("inner.cmd"), "-i\n");
-    const std::string cwd = std::filesystem::current_path();
+    const std::string cwd = std::filesystem::current_path().string();
     std::filesystem::current_path(dir.path);
     // A name without extension gets .out; a name in quotes may hold anything.
     parse_outcome o = parse_text(dir, "prog\n\"inner.cmd\"\n");

@@ -242,7 +242,7 @@ TEST_F(coff_reader, BadSectionNameOffsetsEndWithStatusMinusOne) {
         SCOPED_TRACE(c.what);
         SetUp();
         open(c.file);
-        EXPECT_EXIT(coff_read_headers(), testing::ExitedWithCode(255), c.stderr_text);
+        EXPECT_EXIT(coff_read_headers(), testing::ExitedWithCode(EXIT_MINUS_ONE), c.stderr_text);
         input_reset();
     }
 }

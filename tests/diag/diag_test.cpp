@@ -3,6 +3,7 @@
 #include "diag/diag.h"
 #include "driver/driver.h"
 #include "driver/settings.h"
+#include "support/run.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,12 @@ extern "C" const char *__asan_default_options() {
 namespace {
 
 std::string layout(const std::string &head, const std::string &text) {
-    char *buf = nullptr;
-    std::size_t size = 0;
-    std::FILE *mem = open_memstream(&buf, &size);
-    diag_layout(mem, head.c_str(), text.c_str());
-    std::fclose(mem);
-    std::string out(buf, size);
-    std::free(buf);
-    return out;
+    // A binary stream: the bytes of the layout itself, whatever the platform's line ends.
+    scratch_dir dir;
+    std::FILE *f = std::fopen(dir.file("layout").c_str(), "wb");
+    diag_layout(f, head.c_str(), text.c_str());
+    std::fclose(f);
+    return read_file(dir.file("layout"));
 }
 
 std::string rep(std::size_t n, char c) {
@@ -194,7 +193,7 @@ TEST_F(Diag, FatalAppendsAbortingAndExitsOne) {
 TEST_F(Diag, FatalAbortingTakesPartInTheLayout) {
     // 68 characters of room: the appended " (aborting)" goes to the next line.
     EXPECT_EXIT(diag_message(MSG_FATAL, "%s", rep(60, 'f').c_str()), testing::ExitedWithCode(1),
-                "^>> FATAL ERROR: f{60}\n {16}\\(aborting\\)\n$");
+                "^>> FATAL ERROR: ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff\n                \\(aborting\\)\n$");
 }
 
 TEST_F(Diag, InternalExitsOneWithoutAborting) {

@@ -6,23 +6,10 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 const std::string DOC_DIR = std::string(TEST_SOURCE_DIR) + "/../doc";
-
-// Full path of a program on PATH, or empty.
-std::string find_tool(const std::string &name) {
-    const char *path = std::getenv("PATH");
-    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return "";
-}
 
 // Renders a page as plain text without hyphenation on wide lines, so that
 // words can be looked up; with -ww every groff warning is reported.

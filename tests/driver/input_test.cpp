@@ -5,8 +5,7 @@
 #include "diag/diag.h"
 #include "output/output.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
 
 class input_files : public coff_reader {
   protected:
@@ -78,7 +77,7 @@ TEST_F(input_files, DefaultExtensionOut) {
 
 TEST_F(input_files, NamesLongerThan255CharactersAreTakenWhole) {
     std::string sub = dir.file(std::string(200, 'd'));
-    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(sub));
     std::string path = sub + "/" + std::string(100, 'f') + ".out";
     write_file(path, std::vector<unsigned char>{0xC2, 0});
     add_input_file(path.c_str());
@@ -112,9 +111,8 @@ TEST_F(input_files, CommandFileIsParsedAtOnce) {
 
 TEST_F(input_files, CommandFileNamesTheCoffFileAndANestedCommandFile) {
     // Names inside command files are plain words: work in the scratch directory.
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
     make("prog.out", {0xC2, 0, 0, 0});
     write_file(dir.file("inner.cmd"), std::string("-m\n"));
     write_file(dir.file("outer.cmd"), std::string("-i\nprog\ninner.cmd\n"));
@@ -127,7 +125,7 @@ TEST_F(input_files, CommandFileNamesTheCoffFileAndANestedCommandFile) {
     EXPECT_NE(err.find("outer.cmd"), std::string::npos) << err;
     EXPECT_NE(err.find("nested command file: inner.cmd ignored"), std::string::npos) << err;
     EXPECT_EQ(input_file_names, (std::vector<std::string>{"outer.cmd", "prog.out", "inner.cmd"}));
-    ASSERT_EQ(chdir(here), 0);
+    std::filesystem::current_path(here);
 }
 
 TEST_F(input_files, FormatChecks) {

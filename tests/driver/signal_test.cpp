@@ -1,11 +1,9 @@
-#include "child.h"
+#include "support/run.h"
 
 #include "driver/driver.h"
 #include "driver/settings.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/mman.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -54,7 +52,7 @@ TEST_F(Signals, EveryHandledSignalGivesItsReportAndStatusTwo) {
 }
 
 TEST_F(Signals, OtherSignalNumbersAreFatalInternalFaults) {
-    run_result r = run_in_child([] { on_fatal_signal(SIGHUP); });
+    run_result r = run_in_child([] { on_fatal_signal(UNHANDLED_SIGNAL); });
     EXPECT_EQ(r.err, internal_report("experienced a fatal internal fault"));
     EXPECT_EQ(r.status, 2);
 }
@@ -80,8 +78,8 @@ int returns_three(int argc, char **) {
 // A store into a page that allows no access: a real memory fault, which the
 // sanitizers (checking null pointers and poisoned memory) leave to the handler.
 int touches_protected_page(int, char **) {
-    void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (page == MAP_FAILED) return 3;
+    void *page = no_access_page();
+    if (!page) return 3;
     *static_cast<volatile int *>(page) = 1;
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "child.h"
+#include "support/run.h"
 #include "texts.h"
 
 #include "driver/driver.h"

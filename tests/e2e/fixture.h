@@ -69,9 +69,19 @@ struct e2e : ::testing::Test {
         for (const auto &[name, contents] : x.files)
             expected_names.push_back(name);
         EXPECT_EQ(names, expected_names);
+        // The Binary format's files are written in binary mode, every other
+        // output (the map too) in text mode.
+        bool binary_run = false;
+        std::string map_name;
+        for (std::size_t k = 0; k < args.size(); ++k) {
+            binary_run = binary_run || args[k] == "-b";
+            if (args[k] == "-map" && k + 1 < args.size()) map_name = args[k + 1];
+        }
         for (const auto &[name, contents] : x.files)
             if (file_exists(dir.file(name))) {
-                EXPECT_EQ(read_file(dir.file(name)), contents) << name;
+                const std::string path = dir.file(name);
+                const bool binary = binary_run && name != map_name;
+                EXPECT_EQ(binary ? read_file(path) : read_text_file(path), contents) << name;
             }
     }
 };

@@ -33,7 +33,7 @@ coff_builder two_sections(bool with_symbols) {
 
 struct map_run : e2e {
     run_result run(const std::vector<std::string> &args) { return run_romcast(args, dir.path); }
-    std::string map(const std::string &name = "prog.map") { return read_file(dir.file(name)); }
+    std::string map(const std::string &name = "prog.map") { return read_text_file(dir.file(name)); }
 };
 
 } // namespace

@@ -74,10 +74,10 @@ const hdrpatch_case cases[] = {
      "10 20 30 40 50\n\nkeep\n indented\n\ttab\n\n",
      HEADER_10_50 + "keep\n\ttab\n",
      0},
-    {"a line of only CR LF counts as blank",
+    {"CR LF line ends read as LF, a line of only CR LF counts as blank",
      {"SCN", "0"},
-     "10 20 30 40 50\r\n\r\nx y\r\n",
-     HEADER_10_50 + "x y\r\n",
+     "10 20 30 40 50\r\n\r\nx y\r\n \r\nz\r\n",
+     HEADER_10_50 + "x y\nz\n",
      0},
     {"file of only the first line gives three lines",
      {"SCN", "0"},
@@ -227,6 +227,40 @@ TEST(Hdrpatch, FailedStandardOutputIsAnError) {
                 << c.what;
             EXPECT_EQ(r.status, 1) << c.what;
         }
+    }
+}
+
+std::string with_crlf(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// A scenario file edited with CR LF line ends gives exactly the output of the
+// same file with LF line ends, also where a CR LF straddles two pieces of a
+// long line.
+TEST(Hdrpatch, CrLfScenarioGivesTheOutputOfLf) {
+    const std::string scenarios[] = {
+        "10 20 30 40 50\naa bb\n\n indented\n\ttab\nlast\n",
+        "1 2 3 4 ffffffff\n" + long_line(1022, 'c') + "\nafter\n",
+        "10 20 30 40 50\n" + long_line(1021, 'd') + "\n" + long_line(2045, 'e', 1023) + "\n",
+        long_line(1022, 'f') + "\n",
+        "10 20 30 40\n",
+    };
+    for (const auto &lf : scenarios) {
+        scratch_dir dir;
+        write_file(dir.file("lf.txt"), lf);
+        write_file(dir.file("crlf.txt"), with_crlf(lf));
+        run_result want = run_program(HDRPATCH_EXE, {"lf.txt", "0"}, dir.path, "hdrpatch");
+        run_result got = run_program(HDRPATCH_EXE, {"crlf.txt", "0"}, dir.path, "hdrpatch");
+        ASSERT_EQ(want.out.find('\r'), std::string::npos);
+        std::string renamed = want.out;
+        if (auto at = renamed.find("lf.txt"); at != std::string::npos) renamed.replace(at, 6, "crlf.txt");
+        EXPECT_EQ(got.out, renamed) << lf.substr(0, 40);
+        EXPECT_EQ(got.status, want.status) << lf.substr(0, 40);
     }
 }
 

@@ -163,10 +163,9 @@ TEST(Hostile, HugeSizesFailBeforeAllocating) {
         coff_builder b = program();
         c.change(b);
         b.write(dir.file("prog.out"));
-        std::vector<std::string> args = {
-            "-c", "ulimit -v 131072 && exec \"$0\" \"$@\"", ROMCAST_EXE, "-q", "-i", "prog.out"};
-        if (sanitized) args = {"-c", "exec \"$0\" \"$@\"", ROMCAST_EXE, "-q", "-i", "prog.out"};
-        run_result r = run_program("/bin/sh", args, dir.path);
+        const std::vector<std::string> args = {"-q", "-i", "prog.out"};
+        run_result r = sanitized ? run_program(ROMCAST_EXE, args, dir.path)
+                                 : run_in_small_address_space(ROMCAST_EXE, args, dir.path);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
     }
@@ -326,7 +325,7 @@ TEST(Hostile, OneLineOf100KiB) {
          {},
          1,
          "\"t.cmd\", line 1: FATAL ERROR: cannot open input file\n" + blanks + "'" +
-             std::string(255, 'w') + ".out':\n" + blanks + "File name too long (aborting)\n",
+             std::string(255, 'w') + ".out':\n" + blanks + OVERLONG_NAME_ERROR + " (aborting)\n",
          {"prog.out", "t.cmd"}},
         // 255 is a multiple of 3: every piece holds whole options.
         {"options",

@@ -102,7 +102,10 @@ struct image_test : ::testing::Test {
         EXPECT_EQ(image_put_data(data, uint32_t(n), coff_scns[index].s_vaddr, 0), 1);
     }
 
-    std::string file(const std::string &name) { return read_file(dir.file(tag + name)); }
+    std::string file(const std::string &name) {
+        const std::string path = dir.file(tag + name);
+        return conv_settings.format == FMT_BINARY ? read_file(path) : read_text_file(path);
+    }
     bytes_t file_bytes(const std::string &name) {
         std::string s = file(name);
         return bytes_t(s.begin(), s.end());

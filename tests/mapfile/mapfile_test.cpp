@@ -119,7 +119,7 @@ class MapFile : public ::testing::Test {
 
     std::string map_text() {
         std::fflush(conv_settings.map_file);
-        return read_file(path);
+        return read_text_file(path);
     }
 };
 

@@ -5,7 +5,7 @@
 
 #include "output/output.h"
 
-#include <unistd.h>
+#include <filesystem>
 
 #include <functional>
 #include <vector>
@@ -281,7 +281,7 @@ TEST(ConfigFinishDeathTest, MoreThanEightLanes) {
              define_range(rng("WIDE", 0, 8, 128));
          },
          "^>> FATAL ERROR: memwidth\\(128\\) of WIDE needs more than 8 ROMs of romwidth\\(8\\)\n"
-         " {16}\\(aborting\\)\n$"},
+         "                \\(aborting\\)\n$"},
         {"-memwidth 72 without ROMS", [] { conv_settings.memwidth = 9; },
          "memwidth\\(72\\) of \\*DEFAULT\\* needs more than 8 ROMs of romwidth\\(8\\)"},
     };
@@ -335,11 +335,13 @@ TEST(ConfigFinishDeathTest, OutputOverInput) {
     scratch_dir dir;
     write_file(dir.file("prog.x0"), std::string("\xC2\x00", 2));
     write_file(dir.file("prog.cmd"), "-x\n");
-    ASSERT_EQ(symlink("prog.cmd", dir.file("link.hex").c_str()), 0);
+    if (SYMLINKS_RESOLVED) {
+        ASSERT_TRUE(make_symlink("prog.cmd", dir.file("link.hex")));
+    }
     // Runs in the scratch directory, where generated names are created.
     auto run = [&dir](std::deque<std::string> out_names) {
         fresh_config();
-        if (chdir(dir.path.c_str()) != 0) std::exit(3);
+        std::filesystem::current_path(dir.path);
         input_file_names = {"prog.cmd", "prog.x0"};
         coff_name = "prog.x0";
         conv_settings.out_names = std::move(out_names);
@@ -348,14 +350,16 @@ TEST(ConfigFinishDeathTest, OutputOverInput) {
     // A generated name equal to the input's name.
     EXPECT_EXIT(run({}), testing::ExitedWithCode(1),
                 "^>> FATAL ERROR: output file prog.x0 would overwrite input file prog.x0\n"
-                " {16}\\(aborting\\)\n$");
+                "                \\(aborting\\)\n$");
     // Other names of the command file: same device and inode.
     EXPECT_EXIT(run({"./prog.cmd"}), testing::ExitedWithCode(1),
                 "^>> FATAL ERROR: output file ./prog.cmd would overwrite input file prog.cmd\n"
-                " {16}\\(aborting\\)\n$");
-    EXPECT_EXIT(run({"link.hex"}), testing::ExitedWithCode(1),
-                "^>> FATAL ERROR: output file link.hex would overwrite input file prog.cmd\n"
-                " {16}\\(aborting\\)\n$");
+                "                \\(aborting\\)\n$");
+    if (SYMLINKS_RESOLVED) {
+        EXPECT_EXIT(run({"link.hex"}), testing::ExitedWithCode(1),
+                    "^>> FATAL ERROR: output file link.hex would overwrite input file prog.cmd\n"
+                    "                \\(aborting\\)\n$");
+    }
 }
 
 TEST(ConfigFinish, ExistingOutputThatIsNoInputIsFine) {

@@ -1,6 +1,6 @@
 // Every early end of a run removes the temporaries of the files being
 // written and leaves what was under their names before.
-#include "driver/child.h"
+#include "support/run.h"
 
 #include "diag/diag.h"
 #include "driver/driver.h"

@@ -216,7 +216,7 @@ TEST_F(LaneTest, ContextsStartAfreshForEachRange) {
     out_close_files();
     cur_range = &range;
     EXPECT_EQ(first[0], intel(":020000040001F9\n:012340000993\n"));
-    EXPECT_EQ(read_file(dir.file("g0")), intel(":020000040002F8\n:0100000008F7\n"));
+    EXPECT_EQ(read_text_file(dir.file("g0")), intel(":020000040002F8\n:0100000008F7\n"));
     expect_reads_back(path(0), FMT_INTEL, image_at(0x12340, {9}));
     expect_reads_back(dir.file("g0"), FMT_INTEL, image_at(0x20000, {8}));
 }

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <sstream>
-#include <unistd.h>
 
 void OutputTest::SetUp() {
     set_defaults();
@@ -45,7 +44,7 @@ std::vector<std::string> OutputTest::finish() {
     out_close_files();
     std::vector<std::string> contents;
     for (const std::string &f : range.files)
-        contents.push_back(read_file(f));
+        contents.push_back(conv_settings.format == FMT_BINARY ? read_file(f) : read_text_file(f));
     return contents;
 }
 
@@ -58,17 +57,6 @@ image_t image_at(uint32_t addr, const bytes_t &bytes) {
 void add_at(image_t &img, uint32_t addr, const bytes_t &bytes) {
     for (unsigned char b : bytes)
         img[addr++] = b;
-}
-
-std::string find_tool(const char *name) {
-    const char *path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string d;
-    while (std::getline(dirs, d, ':')) {
-        std::string candidate = (d.empty() ? "." : d) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
 }
 
 namespace {

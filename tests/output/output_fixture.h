@@ -45,8 +45,6 @@ using image_t = std::map<uint32_t, unsigned char>;
 image_t image_at(uint32_t addr, const bytes_t &bytes);
 void add_at(image_t &img, uint32_t addr, const bytes_t &bytes);
 
-// Full path of a tool in PATH, or empty.
-std::string find_tool(const char *name);
 // The file as read by srec_cat / objcopy; nullopt when the reader refused it.
 std::optional<image_t> read_with_srec_cat(const std::string &path, int format);
 std::optional<image_t> read_with_objcopy(const std::string &path, int format);
