@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -163,7 +162,7 @@ TEST(Hdrpatch, Table) {
         scratch_dir dir;
         if (c.scenario) write_file(dir.file("scenario.txt"), *c.scenario);
         if (c.scenario_is_dir) {
-            ASSERT_EQ(mkdir(dir.file("scenario.txt").c_str(), 0700), 0);
+            ASSERT_TRUE(std::filesystem::create_directory(dir.file("scenario.txt")));
         }
         std::vector<std::string> args;
         for (const auto &a : c.args)
