@@ -223,7 +223,10 @@ void wait_for_written(child_run &c, const std::string &dir, off_t size) {
 }
 
 TEST_F(Outfiles, SignalsWhileWritingEndPromptlyWithTheReportAndNoTemporary) {
-    program(512 * 1024).write(file("prog.out"));
+    // Each lane's file many times the size of the engine's output buffer, so
+    // that the temporary grows in many steps and a random size is a random
+    // point of the writing.
+    program(4 * 1024 * 1024).write(file("prog.out"));
     write_file(file("prog.i0"), "old output\n");
     const std::vector<std::string> args = {"-q", "-i", "prog.out"};
 
