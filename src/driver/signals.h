@@ -10,6 +10,8 @@
 // lock of the very write it interrupted).
 #pragma once
 
+#include <cstddef>
+
 // Installs on_fatal_signal for SIGILL, SIGABRT, SIGFPE, SIGSEGV, SIGTERM and
 // SIGINT, in that order, and ignores the signals that would otherwise end the
 // process silently on a write (a pipe whose reader quit, the file size
@@ -19,6 +21,11 @@ void install_signal_handlers();
 // The report of a fatal signal, then the temporaries go and the process ends
 // with status 2. Reads prog_name at the time of the signal.
 [[noreturn]] void on_fatal_signal(int sig);
+
+// Composes the report of sig into buf (at most cap bytes: a program name too
+// long for it is cut) and returns its length. Touches neither the heap nor a
+// stream, so a handler may call it.
+std::size_t sig_compose_report(int sig, char *buf, std::size_t cap);
 
 // Slots for the names of temporary files that a fatal signal removes.
 constexpr int SIG_TEMP_SLOTS = 16;

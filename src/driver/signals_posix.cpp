@@ -23,11 +23,6 @@ const int handled_signals[] = {SIGILL, SIGABRT, SIGFPE, SIGSEGV, SIGTERM, SIGINT
 char report[8192];
 std::size_t report_len;
 
-void put(const char *text) {
-    while (*text && report_len < sizeof report)
-        report[report_len++] = *text++;
-}
-
 void write_all(int fd, const char *data, std::size_t n) {
     while (n > 0) {
         ssize_t w = ::write(fd, data, n);
@@ -37,21 +32,6 @@ void write_all(int fd, const char *data, std::size_t n) {
         }
         data += w;
         n -= static_cast<std::size_t>(w);
-    }
-}
-
-const char *describe(int sig) {
-    switch (sig) {
-    case SIGILL:
-        return "executed an illegal instruction";
-    case SIGFPE:
-        return "received a floating point exception";
-    case SIGSEGV:
-        return "experienced a segmentation fault";
-    case SIGABRT:
-        return "aborted";
-    default:
-        return "experienced a fatal internal fault";
     }
 }
 
@@ -74,21 +54,7 @@ sigset_t async_signals() {
 } // namespace
 
 void on_fatal_signal(int sig) {
-    const char *name = prog_name ? prog_name : "romcast";
-    report_len = 0;
-    if (sig == SIGTERM) {
-        put("[");
-        put(name);
-        put(" received a terminate signal]\n");
-    } else {
-        put("\nINTERNAL ERROR: ");
-        put(name);
-        put(" ");
-        put(describe(sig));
-        put("\nThis is a serious problem.  Please contact Customer\n"
-            "Support with this message and a copy of the input file\n"
-            "and help us to continue to make the tools more robust.\n\n");
-    }
+    report_len = sig_compose_report(sig, report, sizeof report);
     write_all(STDERR_FILENO, report, report_len);
     for (auto &slot : temp_names)
         if (const char *temp = slot.load()) ::unlink(temp);

@@ -35,26 +35,6 @@ std::atomic<bool> reporting{false};
 char report[8192];
 std::size_t report_len;
 
-void put(const char *text) {
-    while (*text && report_len < sizeof report)
-        report[report_len++] = *text++;
-}
-
-const char *describe(int sig) {
-    switch (sig) {
-    case SIGILL:
-        return "executed an illegal instruction";
-    case SIGFPE:
-        return "received a floating point exception";
-    case SIGSEGV:
-        return "experienced a segmentation fault";
-    case SIGABRT:
-        return "aborted";
-    default:
-        return "experienced a fatal internal fault";
-    }
-}
-
 // Set while the system dispatches a hardware fault of the program itself; the
 // C runtime start-up then calls the SIGSEGV, SIGILL or SIGFPE handler.
 std::atomic<bool> hardware_fault{false};
@@ -113,21 +93,7 @@ void on_fatal_signal(int sig) {
     if (!reporting.compare_exchange_strong(first, true))
         for (;;)
             Sleep(INFINITE);
-    const char *name = prog_name ? prog_name : "romcast";
-    report_len = 0;
-    if (sig == SIGTERM) {
-        put("[");
-        put(name);
-        put(" received a terminate signal]\n");
-    } else {
-        put("\nINTERNAL ERROR: ");
-        put(name);
-        put(" ");
-        put(describe(sig));
-        put("\nThis is a serious problem.  Please contact Customer\n"
-            "Support with this message and a copy of the input file\n"
-            "and help us to continue to make the tools more robust.\n\n");
-    }
+    report_len = sig_compose_report(sig, report, sizeof report);
     // Standard error is a text-mode descriptor: its line ends become CR LF,
     // like those of every other message.
     const char *data = report;
