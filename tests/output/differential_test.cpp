@@ -105,7 +105,9 @@ struct intel_ref : counted_ref {
 struct srec_ref : counted_ref {
     int addr_bytes;
     explicit srec_ref(int format)
-        : addr_bytes(format == FMT_MOTOROLA_S1 ? 2 : format == FMT_MOTOROLA_S2 ? 3 : 4) {}
+        : addr_bytes(format == FMT_MOTOROLA_S1   ? 2
+                     : format == FMT_MOTOROLA_S2 ? 3
+                                                 : 4) {}
     std::size_t header() const override { return 4 + 2 * std::size_t(addr_bytes); }
     std::size_t threshold() const override { return 69; }
     void file_begin() override { out += "S00600004844521B\n"; }
@@ -330,7 +332,8 @@ struct addressing {
     bool byte_mode;
     bool zero;
 };
-const addressing address_modes[] = {{"", false, false}, {"-byte", true, false}, {"-zero", false, true}};
+const addressing address_modes[] = {
+    {"", false, false}, {"-byte", true, false}, {"-zero", false, true}};
 
 // One range per lane setup, each with three sections of its own; the first
 // section of every range reaches across a 64 KiB boundary.
@@ -433,7 +436,6 @@ std::vector<std::string> reference_files(int format, widths w, bool ms, addressi
     return files;
 }
 
-
 // The ROMS directive: range i has lane setup setups[i] and files r<i>f<lane>.
 std::string roms(const std::vector<widths> &setups) {
     std::string text = "ROMS {\n";
@@ -458,8 +460,7 @@ TEST(Differential, EveryFormatLaneSetupOrderAddressingAndImageModeMatchesTheRefe
     std::vector<widths> wide;
     for (widths w : all)
         if (w.rom >= 2 && w.mem >= 2) wide.push_back(w);
-    for (const auto &[name, setups] :
-         {std::pair{"all", &all}, std::pair{"wide", &wide}}) {
+    for (const auto &[name, setups] : {std::pair{"all", &all}, std::pair{"wide", &wide}}) {
         coff_builder b;
         b.entry = ENTRY;
         for (std::size_t i = 0; i < setups->size(); ++i)
@@ -490,11 +491,12 @@ TEST(Differential, EveryFormatLaneSetupOrderAddressingAndImageModeMatchesTheRefe
                         const std::vector<std::string> expected = reference_files(
                             f.format, w, ms, a, image, origin_of(i), sections_of(i));
                         for (int k = 0; k < lanes_of(w); ++k)
-                            EXPECT_EQ(read_file(dir.file("r" + std::to_string(i) + "f" +
-                                                         std::to_string(k))),
+                            EXPECT_EQ(read_output(f.format == FMT_BINARY,
+                                                  dir.file("r" + std::to_string(i) + "f" +
+                                                           std::to_string(k))),
                                       expected[std::size_t(k)])
-                                << options << ", ROM width " << w.rom << ", memory width "
-                                << w.mem << ", file " << k;
+                                << options << ", ROM width " << w.rom << ", memory width " << w.mem
+                                << ", file " << k;
                     }
                 }
             }

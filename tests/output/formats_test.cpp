@@ -412,7 +412,9 @@ TEST(FormatTable, EachFormatOptionGivesItsNameExtensionAndFirstRecord) {
         for (const std::string &f : list_files(dir.path))
             if (f != "prog.out") made.push_back(f);
         EXPECT_EQ(made, row.files);
-        EXPECT_EQ(read_file(dir.file(row.files[0])).substr(0, std::strlen(row.start)), row.start);
+        const bool binary = std::strcmp(row.name, "Binary") == 0;
+        EXPECT_EQ(read_output(binary, dir.file(row.files[0])).substr(0, std::strlen(row.start)),
+                  row.start);
     }
 }
 

@@ -19,6 +19,10 @@
 
 using bytes_t = std::vector<unsigned char>;
 
+// An output file as the tests compare it: Binary byte for byte, every text
+// format with the platform's line ends read as "\n".
+std::string read_output(bool binary, const std::string &path);
+
 // One ROM range under test with its output files in a scratch directory.
 class OutputTest : public ::testing::Test {
   protected:
