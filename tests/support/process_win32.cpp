@@ -145,8 +145,8 @@ run_result run_romcast_typed(const std::string &typed, const std::string &cwd) {
 
 run_result run_in_child(const std::function<void()> &body) {
     const int call = next_call();
-    if (const char *spec = std::getenv(CHILD_VARIABLE)) {
-        std::istringstream fields(spec);
+    if (const char *child_call = std::getenv(CHILD_VARIABLE)) {
+        std::istringstream fields(child_call);
         std::string wanted, out_path, err_path;
         std::getline(fields, wanted, '|');
         std::getline(fields, out_path, '|');
@@ -165,11 +165,11 @@ run_result run_in_child(const std::function<void()> &body) {
     scratch_dir capture;
     const std::string out_path = capture.file("stdout");
     const std::string err_path = capture.file("stderr");
-    const std::string spec = std::to_string(call) + "|" + out_path + "|" + err_path;
+    const std::string child_call = std::to_string(call) + "|" + out_path + "|" + err_path;
     char self[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
     if (n == 0 || n == sizeof self) throw std::runtime_error("cannot name the test program");
-    SetEnvironmentVariableA(CHILD_VARIABLE, spec.c_str());
+    SetEnvironmentVariableA(CHILD_VARIABLE, child_call.c_str());
     run_result r = run_program(self, {"--gtest_filter=" + current_test()},
                                fs::current_path().string());
     SetEnvironmentVariableA(CHILD_VARIABLE, nullptr);
