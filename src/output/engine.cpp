@@ -42,8 +42,30 @@ inline int lane_count(const rom_range &r) {
 // Reverses each group of `group` bytes. A final group shorter than `group`
 // (a run that ends inside a data word) is reversed within itself: the tail is
 // treated as a narrower word of its own, and no byte past the run is touched.
+// Whole groups of 2, 4 and 8 bytes, the usual data and ROM word widths, are
+// swapped as machine words, which the compiler turns into vector code; a run
+// of 16-bit words ordered one byte at a time took as long as encoding it.
+template <typename U, U (*swap)(U)>
+uint32_t swap_whole(unsigned char *bytes, uint32_t n) {
+    const uint32_t whole = n / sizeof(U) * sizeof(U);
+    for (uint32_t at = 0; at < whole; at += sizeof(U)) {
+        U v;
+        std::memcpy(&v, bytes + at, sizeof v);
+        v = swap(v);
+        std::memcpy(bytes + at, &v, sizeof v);
+    }
+    return whole;
+}
+uint16_t swap16(uint16_t v) { return __builtin_bswap16(v); }
+uint32_t swap32(uint32_t v) { return __builtin_bswap32(v); }
+uint64_t swap64(uint64_t v) { return __builtin_bswap64(v); }
+
 void reverse_groups(unsigned char *bytes, uint32_t n, uint32_t group) {
-    for (uint32_t at = 0; at < n; at += group) {
+    uint32_t at = 0;
+    if (group == 2) at = swap_whole<uint16_t, swap16>(bytes, n);
+    else if (group == 4) at = swap_whole<uint32_t, swap32>(bytes, n);
+    else if (group == 8) at = swap_whole<uint64_t, swap64>(bytes, n);
+    for (; at < n; at += group) {
         uint32_t len = std::min(group, n - at);
         std::reverse(bytes + at, bytes + at + len);
     }
