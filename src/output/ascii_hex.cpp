@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdio>
 
 namespace {
@@ -21,22 +20,6 @@ void end_line(out_ctx &ctx) {
     rec::end_line(ctx);
 }
 
-constexpr std::array<uint32_t, 256> make_spaced_pairs() {
-    std::array<uint32_t, 256> t{};
-    for (std::size_t v = 0; v < 256; ++v) {
-        // The two digits and the space in memory order, for a 4-byte store.
-        const unsigned char c[4] = {static_cast<unsigned char>(rec::hex_pairs[2 * v]),
-                                    static_cast<unsigned char>(rec::hex_pairs[2 * v + 1]), ' ', 0};
-        t[v] = std::endian::native == std::endian::little
-                   ? uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16
-                   : uint32_t(c[0]) << 24 | uint32_t(c[1]) << 16 | uint32_t(c[2]) << 8;
-    }
-    return t;
-}
-// Each byte value's digits and space: written four bytes at a time and
-// advanced by three, the fourth is overwritten by the next byte.
-constexpr std::array<uint32_t, 256> spaced_pairs = make_spaced_pairs();
-
 // Appends up to `limit` bytes of the run to the line, from word `word`, byte
 // `at` of it; moves both on. Returns the bytes appended.
 std::size_t put_bytes(char *out, const out_run &run, const unsigned char *&word, int &at,
@@ -48,7 +31,7 @@ std::size_t put_bytes(char *out, const out_run &run, const unsigned char *&word,
         const std::size_t n = std::min(limit, in_run);
         const unsigned char *p = word + at;
         for (std::size_t j = 0; j < n; ++j, out += 3)
-            std::memcpy(out, &spaced_pairs[p[j]], 4);
+            std::memcpy(out, &rec::spaced_pairs[p[j]], 4);
         const std::size_t to = static_cast<std::size_t>(at) + n;
         word += to / std::size_t(run.count) * run.stride;
         words_left -= static_cast<uint32_t>(to / std::size_t(run.count));
@@ -60,7 +43,7 @@ std::size_t put_bytes(char *out, const out_run &run, const unsigned char *&word,
         const int take = static_cast<int>(
             std::min<std::size_t>(static_cast<std::size_t>(run.count - at), limit - done));
         for (int j = 0; j < take; ++j, out += 3)
-            std::memcpy(out, &spaced_pairs[word[at + j]], 4);
+            std::memcpy(out, &rec::spaced_pairs[word[at + j]], 4);
         done += static_cast<std::size_t>(take);
         at += take;
         if (at == run.count) {

@@ -88,10 +88,15 @@ void put_generic(out_ctx &ctx, const out_run &run) {
                 joining = (l.full_below - chars + l.word_chars - 1) / l.word_chars;
             }
             const uint32_t m = static_cast<uint32_t>(std::min<std::size_t>(joining, left));
-            char *out = rec::room(ctx, m * l.word_chars);
-            for (uint32_t i = 0; i < m; ++i, word += run.stride, out += l.word_chars) {
-                rec::encode(out, word, run.count);
-                out[l.word_chars - 1] = ' ';
+            char *out = rec::room(ctx, m * l.word_chars + 1);
+            if (run.count == 1) { // byte-wide ROMs, the common case: a word is "DD "
+                for (uint32_t i = 0; i < m; ++i, word += run.stride, out += 3)
+                    std::memcpy(out, &rec::spaced_pairs[word[0]], 4);
+            } else {
+                for (uint32_t i = 0; i < m; ++i, word += run.stride, out += l.word_chars) {
+                    rec::encode(out, word, run.count);
+                    out[l.word_chars - 1] = ' ';
+                }
             }
             ctx.used += m * l.word_chars;
             addr += m * run.step;

@@ -3,6 +3,7 @@
 #include "output/record.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace rec {
 
@@ -48,14 +49,20 @@ void put_hex(out_ctx &ctx, uint32_t value, int digits) {
 }
 
 void put_hex_lower(out_ctx &ctx, uint32_t value, int min_digits) {
-    static const char digit[] = "0123456789abcdef";
-    int digits = 1;
-    while (digits < 8 && (value >> (4 * digits)) != 0)
-        ++digits;
-    digits = std::max(digits, min_digits);
+    // Two digits a step: Generic writes an address on every line.
+    static constexpr std::array<char, 512> pairs = [] {
+        std::array<char, 512> t{};
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = hex_pairs[i] >= 'A' ? char(hex_pairs[i] - 'A' + 'a') : hex_pairs[i];
+        return t;
+    }();
+    const int significant = (std::bit_width(value) + 3) / 4;
+    const int digits = std::max({significant, min_digits, 1});
     char *out = room(ctx, static_cast<std::size_t>(digits));
-    for (int i = digits - 1; i >= 0; --i, value >>= 4)
-        out[i] = digit[value & 15];
+    int i = digits;
+    for (; i >= 2; i -= 2, value >>= 8)
+        std::memcpy(out + i - 2, pairs.data() + 2 * (value & 0xFF), 2);
+    if (i == 1) out[0] = pairs[2 * (value & 15) + 1];
     ctx.used += static_cast<std::size_t>(digits);
 }
 

@@ -6,6 +6,7 @@
 #include "output/output.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,23 @@ constexpr std::array<char, 512> make_hex_pairs() {
 }
 // "000102...FEFF": the two upper-case digits of every byte value.
 inline constexpr std::array<char, 512> hex_pairs = make_hex_pairs();
+
+constexpr std::array<uint32_t, 256> make_spaced_pairs() {
+    std::array<uint32_t, 256> t{};
+    for (std::size_t v = 0; v < 256; ++v) {
+        // The two digits and the space in memory order, for a 4-byte store.
+        const unsigned char c[4] = {static_cast<unsigned char>(hex_pairs[2 * v]),
+                                    static_cast<unsigned char>(hex_pairs[2 * v + 1]), ' ', 0};
+        t[v] = std::endian::native == std::endian::little
+                   ? uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16
+                   : uint32_t(c[0]) << 24 | uint32_t(c[1]) << 16 | uint32_t(c[2]) << 8;
+    }
+    return t;
+}
+// Each byte value's digits and a space (ASCII-Hex, QV-TXT, Generic): written
+// four bytes at a time and advanced by three, the fourth is overwritten by the
+// next byte, so the room taken is one byte more than the text.
+inline constexpr std::array<uint32_t, 256> spaced_pairs = make_spaced_pairs();
 
 // hex_encode, inline for the hot loops.
 inline void encode(char *dest, const unsigned char *bytes, int n) {
