@@ -189,6 +189,7 @@ void out_open_files() {
         ctx.sum = 0;
         ctx.rec_addr = 0;
         ctx.flag = 0;
+        ctx.last_data.n = 0;
         ctx.job = &job;
         writer(OUT_FILE_BEGIN, ctx, nullptr, 0);
     }

@@ -44,6 +44,15 @@ struct out_ctx {
     uint32_t rec_addr = 0;    // address at which a record was last begun or data received
     int flag = 0;             // writer-specific
     out_job *job = nullptr;
+    // The data of the last record begun on contiguous bytes, with its digits
+    // and what they added to the checksum: a record of the same bytes (fill,
+    // erased or zeroed areas) copies them instead of encoding them again.
+    struct {
+        std::size_t n = 0; // bytes; 0: nothing held
+        unsigned sum = 0;
+        unsigned char raw[64];
+        char text[128];
+    } last_data;
 
     bool in_line() const { return used > line_at; }
     std::size_t line_len() const { return used - line_at; }

@@ -112,6 +112,45 @@ uint32_t put_long_word(out_ctx &ctx, const counted_format &f, const unsigned cha
     return addr;
 }
 
+// Encodes m words of the run from bytes on; returns sum with their weights added.
+inline unsigned encode_words(char *out, const unsigned char *bytes, const out_run &run, uint32_t m,
+                             const weights &w, unsigned sum) {
+    if (run.count == 1) { // byte lanes and single-byte ROM words
+        for (uint32_t j = 0; j < m; ++j, bytes += run.stride, out += 2) {
+            unsigned v = *bytes;
+            std::memcpy(out, hex_pairs.data() + 2 * v, 2);
+            sum += w[v];
+        }
+        return sum;
+    }
+    for (uint32_t j = 0; j < m; ++j, bytes += run.stride) {
+        for (int b = 0; b < run.count; ++b, out += 2) {
+            unsigned v = bytes[b];
+            std::memcpy(out, hex_pairs.data() + 2 * v, 2);
+            sum += w[v];
+        }
+    }
+    return sum;
+}
+
+// Data that repeats is encoded once: the bytes of a record that repeats the
+// record just before it are kept with their digits in ctx.last_data, and
+// later records of the same bytes copy the digits. Bytes that never repeat
+// cost a compare of their first byte.
+inline bool same(const unsigned char *a, const unsigned char *b, std::size_t n) {
+    return *a == *b && std::memcmp(a, b, n) == 0;
+}
+inline bool remembered(const out_ctx &ctx, const unsigned char *bytes, std::size_t n) {
+    return n == ctx.last_data.n && same(bytes, ctx.last_data.raw, n);
+}
+// Keeps the record's n bytes and the digits just encoded at the buffer's end.
+void remember(out_ctx &ctx, const unsigned char *bytes, std::size_t n, unsigned sum) {
+    ctx.last_data.n = n;
+    ctx.last_data.sum = sum;
+    std::memcpy(ctx.last_data.raw, bytes, n);
+    std::memcpy(ctx.last_data.text, ctx.buf.data() + ctx.used, 2 * n);
+}
+
 } // namespace
 
 void counted_put(out_ctx &ctx, const counted_format &f, const out_run &run,
@@ -120,6 +159,8 @@ void counted_put(out_ctx &ctx, const counted_format &f, const out_run &run,
     const unsigned char *bytes = run.bytes;
     uint32_t addr = run.addr;
     uint32_t left = run.nwords;
+    const unsigned char *last_from = nullptr; // the run's last whole record's bytes
+    std::size_t last_n = 0;
     while (left > 0) {
         if (ctx.line_len() >= f.threshold) counted_end(ctx, f);
         if (!ctx.in_line() || (f.split_64k && upper(addr) != upper(ctx.rec_addr)))
@@ -142,21 +183,25 @@ void counted_put(out_ctx &ctx, const counted_format &f, const out_run &run,
         if (f.split_64k) m = std::min(m, words_below_64k(addr, run.step));
         char *out = room(ctx, m * chars);
         unsigned sum = ctx.sum;
-        const weights &w = f.weight;
-        if (run.count == 1) { // byte lanes and single-byte ROM words
-            for (uint32_t j = 0; j < m; ++j, bytes += run.stride, out += 2) {
-                unsigned v = *bytes;
-                std::memcpy(out, hex_pairs.data() + 2 * v, 2);
-                sum += w[v];
-            }
+        // A new record's data taken from contiguous bytes may repeat data
+        // already encoded (fill, erased or zeroed areas).
+        const unsigned char *from = bytes;
+        const std::size_t n = m * static_cast<std::size_t>(run.count);
+        const bool whole = len == f.header && run.stride == uint32_t(run.count) &&
+                           n <= sizeof ctx.last_data.raw;
+        if (whole && remembered(ctx, from, n)) {
+            std::memcpy(out, ctx.last_data.text, 2 * n);
+            sum += ctx.last_data.sum;
+            bytes += n;
         } else {
-            for (uint32_t j = 0; j < m; ++j, bytes += run.stride) {
-                for (int b = 0; b < run.count; ++b, out += 2) {
-                    unsigned v = bytes[b];
-                    std::memcpy(out, hex_pairs.data() + 2 * v, 2);
-                    sum += w[v];
-                }
-            }
+            sum = encode_words(out, bytes, run, m, f.weight, sum);
+            bytes += std::size_t(m) * run.stride;
+            if (whole && last_n == n && last_from + n == from && same(from, last_from, n))
+                remember(ctx, from, n, sum - ctx.sum);
+        }
+        if (whole) {
+            last_from = from;
+            last_n = n;
         }
         ctx.sum = sum;
         ctx.used += m * chars;

@@ -352,9 +352,14 @@ std::vector<section> sections_of(std::size_t range) {
     const uint32_t base = origin_of(range);
     const uint32_t seed = 100 + 3 * uint32_t(range);
     const std::string tag = std::to_string(range);
+    // .c starts like erased flash: records of the same bytes one after the
+    // other, then different bytes of the same count.
+    bytes_t erased(0x30, 0xFF);
+    const bytes_t tail = pseudo_random(0x10, seed + 2);
+    erased.insert(erased.end(), tail.begin(), tail.end());
     return {{".a" + tag, base + 0xF0, pseudo_random(0x80, seed)},
             {".b" + tag, base + 0x1A0, pseudo_random(0xE0, seed + 1)},
-            {".c" + tag, base + 0x300, pseudo_random(0x40, seed + 2)}};
+            {".c" + tag, base + 0x300, erased}};
 }
 
 // The engine's calls for one conversion, written through the reference writers.
