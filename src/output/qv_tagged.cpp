@@ -27,16 +27,18 @@ void put_digits(out_ctx &ctx, unsigned byte) {
 // 72 columns and the program identifier.
 void end_line(out_ctx &ctx) {
     put_field(ctx, "7", 1);
-    unsigned check = (0x10000 - (ctx.sum & 0xFFFF)) & 0xFFFF;
-    rec::put_hex(ctx, check, 4);
-    rec::put_text(ctx, "F", 1);
-    std::size_t len = ctx.line_len();
-    if (len < QVT_PADDED) {
-        char *out = rec::room(ctx, QVT_PADDED - len);
-        std::memset(out, ' ', QVT_PADDED - len);
-        ctx.used += QVT_PADDED - len;
-    }
-    rec::put_text(ctx, "ZAZOZIDI\n", 9);
+    const unsigned check = (0x10000 - (ctx.sum & 0xFFFF)) & 0xFFFF;
+    // The rest of the line in one piece: the checksum digits and "F" take five
+    // characters, the identifier and the line end nine.
+    const std::size_t len = ctx.line_len() + 5;
+    const std::size_t pad = len < QVT_PADDED ? QVT_PADDED - len : 0;
+    char *out = rec::room(ctx, 5 + pad + 9);
+    std::memcpy(out, rec::hex_pairs.data() + 2 * (check >> 8), 2);
+    std::memcpy(out + 2, rec::hex_pairs.data() + 2 * (check & 0xFF), 2);
+    out[4] = 'F';
+    std::memset(out + 5, ' ', pad);
+    std::memcpy(out + 5 + pad, "ZAZOZIDI\n", 9);
+    ctx.used += 5 + pad + 9;
     rec::end_line(ctx);
     ctx.sum = 0;
 }
