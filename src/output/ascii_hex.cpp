@@ -80,7 +80,7 @@ void write_spaced(const spaced_format &f, int kind, out_ctx &ctx, const unsigned
         break;
     }
     case OUT_DATA:
-        put_spaced(f, ctx, {bytes, 0, 1, count, ctx.job->addr, 0});
+        put_spaced(f, ctx, out_one_word(ctx, bytes, count));
         break;
     case OUT_RECORD_END:
         end_line(ctx);

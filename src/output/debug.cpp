@@ -42,7 +42,7 @@ void write_debug(int kind, out_ctx &ctx, const unsigned char *bytes, int count) 
         begin_line(ctx, ctx.job->addr);
         break;
     case OUT_DATA:
-        put_debug(ctx, {bytes, 0, 1, count, ctx.job->addr, 0});
+        put_debug(ctx, out_one_word(ctx, bytes, count));
         break;
     case OUT_RECORD_END:
         end_line(ctx);

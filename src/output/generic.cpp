@@ -119,7 +119,7 @@ void write_generic(int kind, out_ctx &ctx, const unsigned char *bytes, int count
         begin_line(ctx, ctx.job->addr);
         break;
     case OUT_DATA:
-        put_generic(ctx, {bytes, 0, 1, count, ctx.job->addr, 0});
+        put_generic(ctx, out_one_word(ctx, bytes, count));
         break;
     case OUT_RECORD_END:
         end_line(ctx);

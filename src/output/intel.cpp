@@ -61,7 +61,7 @@ void write_intel(int kind, out_ctx &ctx, const unsigned char *bytes, int count) 
         rec::counted_begin(ctx, INTEL, ctx.job->addr, begin_record);
         break;
     case OUT_DATA:
-        put_intel(ctx, {bytes, 0, 1, count, ctx.job->addr, 0});
+        put_intel(ctx, out_one_word(ctx, bytes, count));
         break;
     case OUT_RECORD_END:
         rec::counted_end(ctx, INTEL);

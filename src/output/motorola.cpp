@@ -102,7 +102,7 @@ void write_motorola(int kind, out_ctx &ctx, const unsigned char *bytes, int coun
         rec::counted_begin(ctx, v.record, ctx.job->addr, begin_record);
         break;
     case OUT_DATA:
-        put_motorola(ctx, {bytes, 0, 1, count, ctx.job->addr, 0});
+        put_motorola(ctx, out_one_word(ctx, bytes, count));
         break;
     case OUT_RECORD_END:
         rec::counted_end(ctx, v.record);

@@ -75,6 +75,10 @@ struct out_run {
 };
 // A writer's data step. OUT_DATA is the run of one word at the job's address.
 using out_run_writer = void (*)(out_ctx &ctx, const out_run &run);
+// The run an OUT_DATA call stands for: `count` bytes at the job's address.
+inline out_run out_one_word(const out_ctx &ctx, const unsigned char *bytes, int count) {
+    return {bytes, 0, 1, count, ctx.job->addr, 0};
+}
 
 struct out_format {
     const char *name;

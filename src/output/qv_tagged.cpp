@@ -134,7 +134,7 @@ void write_qv_tagged(int kind, out_ctx &ctx, const unsigned char *bytes, int cou
         put_address(ctx, ctx.job->addr);
         break;
     case OUT_DATA:
-        put_qv_tagged(ctx, {bytes, 0, 1, count, ctx.job->addr, 0});
+        put_qv_tagged(ctx, out_one_word(ctx, bytes, count));
         break;
     case OUT_RECORD_END:
         end_line(ctx);

@@ -44,7 +44,7 @@ void write_tektronix(int kind, out_ctx &ctx, const unsigned char *bytes, int cou
         rec::counted_begin(ctx, TEK, ctx.job->addr, start_data);
         break;
     case OUT_DATA:
-        put_tektronix(ctx, {bytes, 0, 1, count, ctx.job->addr, 0});
+        put_tektronix(ctx, out_one_word(ctx, bytes, count));
         break;
     case OUT_RECORD_END:
         rec::counted_end(ctx, TEK);
