@@ -112,6 +112,19 @@ uint32_t put_long_word(out_ctx &ctx, const counted_format &f, const unsigned cha
     return addr;
 }
 
+// Ends the record in progress where a word of `count` bytes at addr may not
+// join it (full, other upper address bits for Intel, the count field would
+// overflow) and begins one where none is in progress.
+void make_way(out_ctx &ctx, const counted_format &f, uint32_t addr, int count,
+              void (*begin)(out_ctx &, uint32_t)) {
+    if (ctx.line_len() >= f.threshold) counted_end(ctx, f);
+    if (!ctx.in_line() || (f.split_64k && upper(addr) != upper(ctx.rec_addr)))
+        counted_begin(ctx, f, addr, begin);
+    std::size_t held = (ctx.line_len() - f.header) / 2;
+    if (held > 0 && held + static_cast<std::size_t>(count) > std::size_t(f.max_data))
+        counted_begin(ctx, f, addr, begin);
+}
+
 // Encodes m words of the run from bytes on; returns sum with their weights added.
 inline unsigned encode_words(char *out, const unsigned char *bytes, const out_run &run, uint32_t m,
                              const weights &w, unsigned sum) {
@@ -162,12 +175,7 @@ void counted_put(out_ctx &ctx, const counted_format &f, const out_run &run,
     const unsigned char *last_from = nullptr; // the run's last whole record's bytes
     std::size_t last_n = 0;
     while (left > 0) {
-        if (ctx.line_len() >= f.threshold) counted_end(ctx, f);
-        if (!ctx.in_line() || (f.split_64k && upper(addr) != upper(ctx.rec_addr)))
-            counted_begin(ctx, f, addr, begin);
-        std::size_t held = (ctx.line_len() - f.header) / 2;
-        if (held > 0 && held + static_cast<std::size_t>(run.count) > std::size_t(f.max_data))
-            counted_begin(ctx, f, addr, begin);
+        make_way(ctx, f, addr, run.count, begin);
         if (run.count > f.max_data) {
             ctx.rec_addr = put_long_word(ctx, f, bytes, run.count, addr, begin);
             bytes += run.stride;
