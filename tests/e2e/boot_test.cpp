@@ -1,6 +1,7 @@
 // Boot tables end to end: both byte orders, a bootstrap section and a
 // section kept out of the table with -bootsection.
 #include "fixture.h"
+#include "mapfile/expected_map.h"
 
 namespace {
 
@@ -30,7 +31,6 @@ std::string translating(std::initializer_list<const char *> boot_sections) {
 
 TEST_F(e2e, BootTableLittleEndian) {
     coff(boot_program(false));
-    const std::string dashes(80, '-');
     const std::string indent(28, ' ');
     const bytes_t table = cat({le32(0x100),
                                le32(0x20),
@@ -41,9 +41,9 @@ TEST_F(e2e, BootTableLittleEndian) {
                                data_data,
                                {0, 0},
                                le32(0)});
-    const std::string map = "\n\nOUTPUT TRANSLATION MAP\n" + dashes +
-                            "\n00000000..ffffffff  Page=0  Memory Width=8  ROM Width=8\n" + dashes +
-                            "\n   OUTPUT FILES: prog.b0 [b0..b7]\n"
+    const std::string map = HEADING +
+                            range_head("00000000..ffffffff  Page=0  Memory Width=8  ROM Width=8") +
+                            "   OUTPUT FILES: prog.b0 [b0..b7]\n"
                             "\n   CONTENTS: 00008000..0000803f   BOOT TABLE\n" +
                             indent + ".text : btad=00008000  dest=00000100 size=00000020\n" +
                             indent + ".data : btad=0000802c  dest=00000200 size=00000006\n";
