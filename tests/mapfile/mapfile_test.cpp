@@ -39,6 +39,12 @@ class MapFile : public ::testing::Test {
         mapfile_reset();
         coff_name = "prog.out";
         path = dir.file("prog.map");
+        open_map();
+    }
+
+    // A new, empty map file for the next entries.
+    void open_map() {
+        if (conv_settings.map_file != nullptr) std::fclose(conv_settings.map_file);
         conv_settings.map_file = std::fopen(path.c_str(), "w");
         ASSERT_NE(conv_settings.map_file, nullptr);
     }
@@ -525,9 +531,8 @@ TEST_F(MapFile, HeaderWidthsAndOrderNote) {
          "   Default output width :  128\n"},
     };
     for (const width_case &c : cases) {
-        std::fclose(conv_settings.map_file);
-        conv_settings.map_file = std::fopen(path.c_str(), "w");
-        ASSERT_NE(conv_settings.map_file, nullptr);
+        open_map();
+        if (HasFatalFailure()) return;
         conv_settings.format = FMT_ASCII_HEX;
         conv_settings.datawidth = c.datawidth;
         conv_settings.memwidth = c.memwidth;
