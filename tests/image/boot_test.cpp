@@ -51,12 +51,26 @@ struct Boot : image_test {
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(boot_state, BOOT_IDLE);
     }
+
+    // The table two_sections makes for .text and .data, in words of the
+    // target's byte order: entry point, a record (size, destination, data) per
+    // section with .data padded to a whole word, then the terminating zero.
+    bytes_t text_and_data_table(bytes_t (*word)(uint32_t)) const {
+        return cat({word(0x100),
+                    word(0x20),
+                    word(0x100),
+                    text,
+                    word(6),
+                    word(0x200),
+                    data,
+                    {0, 0},
+                    word(0)});
+    }
 };
 
 TEST_F(Boot, TableLittleEndian) {
     two_sections(false);
-    EXPECT_EQ(file_bytes("T.0"),
-              cat({le(0x100), le(0x20), le(0x100), text, le(6), le(0x200), data, {0, 0}, le(0)}));
+    EXPECT_EQ(file_bytes("T.0"), text_and_data_table(le));
     EXPECT_EQ(boot_addr, 0x8000u + 4 + 8 + 0x20 + 8 + 8 + 4);
     EXPECT_EQ(boot_count, 2);
 }
@@ -65,25 +79,13 @@ TEST_F(Boot, TableBigEndian) {
     coff_big_endian = true;
     conv_settings.order = ORDER_MS;
     two_sections(false);
-    EXPECT_EQ(file_bytes("T.0"),
-              cat({be(0x100), be(0x20), be(0x100), text, be(6), be(0x200), data, {0, 0}, be(0)}));
+    EXPECT_EQ(file_bytes("T.0"), text_and_data_table(be));
 }
 
 TEST_F(Boot, BootstrapRecordFormsATableOfItsOwn) {
     two_sections(true);
-    EXPECT_EQ(file_bytes("T.0"), cat({le(4),
-                                      le(0x50),
-                                      {0xB0, 0xB1, 0xB2, 0xB3},
-                                      le(0),
-                                      le(0x100),
-                                      le(0x20),
-                                      le(0x100),
-                                      text,
-                                      le(6),
-                                      le(0x200),
-                                      data,
-                                      {0, 0},
-                                      le(0)}));
+    EXPECT_EQ(file_bytes("T.0"),
+              cat({le(4), le(0x50), {0xB0, 0xB1, 0xB2, 0xB3}, le(0), text_and_data_table(le)}));
 }
 
 TEST_F(Boot, NonBootSectionClosesTheTableAndTranslationLineSaysBootLoad) {
