@@ -52,6 +52,19 @@ struct Boot : image_test {
         EXPECT_EQ(boot_state, BOOT_IDLE);
     }
 
+    // Hands over the data of sections 0, 1, ... in turn and finishes the
+    // conversion; returns the warnings, one line each (the translation lines
+    // are not looked at).
+    std::string warnings_placing(const std::vector<bytes_t> &section_data) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        for (std::size_t i = 0; i < section_data.size(); ++i)
+            put(int(i), section_data[i]);
+        finish_conversion();
+        testing::internal::GetCapturedStdout();
+        return unwrap(testing::internal::GetCapturedStderr());
+    }
+
     // The table two_sections makes for .text and .data, in words of the
     // target's byte order: entry point, a record (size, destination, data) per
     // section with .data padded to a whole word, then the terminating zero.
@@ -146,13 +159,7 @@ TEST_F(Boot, TableOutsideTheRangesIsReportedOnce) {
     range({"T", 0x0, 0x100});
     start();
     boot_prepare();
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    put(0, {1, 2, 3, 4});
-    put(1, {1, 2, 3, 4});
-    finish_conversion();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(unwrap(testing::internal::GetCapturedStderr()),
+    EXPECT_EQ(warnings_placing({{1, 2, 3, 4}, {1, 2, 3, 4}}),
               ">> WARNING: boot table falls in unconfigured memory at 09000h\n"
               ">> WARNING: boot table falls in unconfigured memory at 09000h\n");
     EXPECT_TRUE(sect_specs[0]->flags & SPEC_INCOMPLETE);
@@ -168,13 +175,7 @@ TEST_F(Boot, TableOverAPlacedSectionNamesIt) {
     range({"T", 0x0, 0x100});
     start();
     boot_prepare();
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    put(0, counting(8, 1));
-    put(1, {1, 2, 3, 4});
-    finish_conversion();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(unwrap(testing::internal::GetCapturedStderr()),
+    EXPECT_EQ(warnings_placing({counting(8, 1), {1, 2, 3, 4}}),
               ">> WARNING: boot table at 00h overlaps section '.rom' (table incomplete)\n");
 }
 
