@@ -48,7 +48,7 @@ std::vector<std::string> OutputTest::finish() {
     out_close_files();
     std::vector<std::string> contents;
     for (const std::string &f : range.files)
-        contents.push_back(conv_settings.format == FMT_BINARY ? read_file(f) : read_text_file(f));
+        contents.push_back(read_output(conv_settings.format == FMT_BINARY, f));
     return contents;
 }
 
