@@ -17,6 +17,13 @@ coff_builder program(uint16_t magic = 0x00C2, bool swapped = false) {
     return b;
 }
 
+// Runs romcast with args on b, written as prog.out into a directory of its own.
+run_result convert(const coff_builder &b, const std::vector<std::string> &args) {
+    scratch_dir dir;
+    b.write(dir.file("prog.out"));
+    return run_romcast(args, dir.path);
+}
+
 } // namespace
 
 TEST(InputEndToEnd, TranslatingLineAndQuiet) {
@@ -29,9 +36,7 @@ TEST(InputEndToEnd, TranslatingLineAndQuiet) {
         {{"-q", "-i", "prog"}, ""},
     };
     for (const auto &c : cases) {
-        scratch_dir dir;
-        program().write(dir.file("prog.out"));
-        run_result r = run_romcast(c.args, dir.path);
+        run_result r = convert(program(), c.args);
         EXPECT_EQ(r.status, 0) << r.err;
         // The first line; with -q nothing at all is written.
         EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), c.out);
@@ -42,9 +47,7 @@ TEST(InputEndToEnd, TranslatingLineAndQuiet) {
 TEST(InputEndToEnd, EveryLayoutConverts) {
     for (uint16_t magic : {0x00C0, 0x00C1, 0x00C2, 0x0099}) {
         for (bool swapped : {false, true}) {
-            scratch_dir dir;
-            program(magic, swapped).write(dir.file("prog.out"));
-            run_result r = run_romcast({"-q", "-a", "prog"}, dir.path);
+            run_result r = convert(program(magic, swapped), {"-q", "-a", "prog"});
             EXPECT_EQ(r.status, 0) << magic << " " << swapped << r.err;
             EXPECT_EQ(r.err, "");
         }
@@ -66,14 +69,12 @@ TEST(InputEndToEnd, SectionNameErrorsEndWithStatus255) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        scratch_dir dir;
         coff_builder b = program();
         if (!c.symbols) b.symbols.clear();
         b.add_symbol("a_long_symbol_name", 0);
         if (!c.symbols) b.nsyms = 0;
         b.add_section("bad", 0x200, {1}).name_offset = c.offset;
-        b.write(dir.file("prog.out"));
-        run_result r = run_romcast({"-q", "prog"}, dir.path);
+        run_result r = convert(b, {"-q", "prog"});
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
@@ -101,11 +102,9 @@ TEST(InputEndToEnd, LoaderFailuresAreFatal) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        scratch_dir dir;
         coff_builder b = program();
         c.change(b);
-        b.write(dir.file("prog.out"));
-        run_result r = run_romcast({"-q", "prog"}, dir.path);
+        run_result r = convert(b, {"-q", "prog"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, std::string(">> FATAL ERROR: ") + c.message + " (aborting)\n");
     }
@@ -122,11 +121,9 @@ TEST(InputEndToEnd, UnknownEntrySymbolIsAnErrorButConverts) {
 }
 
 TEST(InputEndToEnd, VerboseReaderTrace) {
-    scratch_dir dir;
     coff_builder b = program();
     b.add_symbol("a_long_name", 4);
-    b.write(dir.file("prog.out"));
-    run_result r = run_romcast({"--v", "-a", "prog"}, dir.path);
+    run_result r = convert(b, {"--v", "-a", "prog"});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string head = "   2 symbols.  String table size=12\n"
                              "Translating prog.out to ASCII-Hex format...\n"

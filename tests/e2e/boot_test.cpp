@@ -1,6 +1,7 @@
 // Boot tables end to end: both byte orders, a bootstrap section and a
 // section kept out of the table with -bootsection.
 #include "fixture.h"
+#include "mapfile/expected_map.h"
 
 namespace {
 
@@ -19,6 +20,21 @@ coff_builder boot_program(bool big_endian, bool with_boot = false) {
     return b;
 }
 
+// The table boot_program's .text and .data make, in the words of the input's
+// byte order: entry point, a record (size, destination, data) per section with
+// .data padded to a whole word, then the zero size that ends the table.
+bytes_t text_and_data_table(bytes_t (*word)(uint32_t)) {
+    return cat({word(0x100),
+                word(0x20),
+                word(0x100),
+                text_data,
+                word(6),
+                word(0x200),
+                data_data,
+                {0, 0},
+                word(0)});
+}
+
 std::string translating(std::initializer_list<const char *> boot_sections) {
     std::string out = "Translating prog.out to Binary format...\n";
     for (const char *name : boot_sections)
@@ -30,20 +46,11 @@ std::string translating(std::initializer_list<const char *> boot_sections) {
 
 TEST_F(e2e, BootTableLittleEndian) {
     coff(boot_program(false));
-    const std::string dashes(80, '-');
     const std::string indent(28, ' ');
-    const bytes_t table = cat({le32(0x100),
-                               le32(0x20),
-                               le32(0x100),
-                               text_data,
-                               le32(6),
-                               le32(0x200),
-                               data_data,
-                               {0, 0},
-                               le32(0)});
-    const std::string map = "\n\nOUTPUT TRANSLATION MAP\n" + dashes +
-                            "\n00000000..ffffffff  Page=0  Memory Width=8  ROM Width=8\n" + dashes +
-                            "\n   OUTPUT FILES: prog.b0 [b0..b7]\n"
+    const bytes_t table = text_and_data_table(le32);
+    const std::string map = HEADING +
+                            range_head("00000000..ffffffff  Page=0  Memory Width=8  ROM Width=8") +
+                            "   OUTPUT FILES: prog.b0 [b0..b7]\n"
                             "\n   CONTENTS: 00008000..0000803f   BOOT TABLE\n" +
                             indent + ".text : btad=00008000  dest=00000100 size=00000020\n" +
                             indent + ".data : btad=0000802c  dest=00000200 size=00000006\n";
@@ -53,18 +60,8 @@ TEST_F(e2e, BootTableLittleEndian) {
 
 TEST_F(e2e, BootTableBigEndian) {
     coff(boot_program(true));
-    check({"-b", "-boot", "-bootorg", "0x8000", "prog.out"}, {0,
-                                                              translating({".text", ".data"}),
-                                                              "",
-                                                              {{"prog.b0", text(cat({be32(0x100),
-                                                                                     be32(0x20),
-                                                                                     be32(0x100),
-                                                                                     text_data,
-                                                                                     be32(6),
-                                                                                     be32(0x200),
-                                                                                     data_data,
-                                                                                     {0, 0},
-                                                                                     be32(0)}))}}});
+    check({"-b", "-boot", "-bootorg", "0x8000", "prog.out"},
+          {0, translating({".text", ".data"}), "", {{"prog.b0", text(text_and_data_table(be32))}}});
 }
 
 TEST_F(e2e, BootstrapSectionHeadsATableOfItsOwn) {
@@ -77,15 +74,7 @@ TEST_F(e2e, BootstrapSectionHeadsATableOfItsOwn) {
                                   le32(0x50),
                                   {0xB0, 0xB1, 0xB2, 0xB3},
                                   le32(0),
-                                  le32(0x100),
-                                  le32(0x20),
-                                  le32(0x100),
-                                  text_data,
-                                  le32(6),
-                                  le32(0x200),
-                                  data_data,
-                                  {0, 0},
-                                  le32(0)}))}}});
+                                  text_and_data_table(le32)}))}}});
 }
 
 TEST_F(e2e, MissingBootstrapSectionEndsTheRun) {

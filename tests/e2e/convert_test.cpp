@@ -1,6 +1,7 @@
 // Conversions end to end: placement, ranges, fill, padding, misplaced data,
 // selection and byte order.
 #include "fixture.h"
+#include "mapfile/expected_map.h"
 
 namespace {
 
@@ -226,22 +227,20 @@ TEST_F(e2e, ImageModeMapShowsSectionsAndFill) {
     cmdfile("img.cmd",
             "-image -i -q -map prog.map\n"
             "ROMS { R: origin 0x0 length 0x100 memwidth 8 fill 0xFFFFFFFF files {r.hex} }\n");
-    const std::string dashes(80, '-');
     check(
         {"img.cmd", "prog.out"},
         {0,
          "",
          "",
-         {{"prog.map", "\n\nOUTPUT TRANSLATION MAP\n" + dashes + "\n" +
-                           "00000000..000000ff  Page=0  Memory Width=8  ROM Width=8  \"R\"\n" +
-                           dashes + "\n" +
-                           "   OUTPUT FILES: r.hex [b0..b7]\n"
-                           "\n"
-                           "   CONTENTS: 00000000..0000000f   FILL = ffffffff\n"
-                           "             00000010..0000001f   .a\n"
-                           "             00000020..0000003f   FILL = ffffffff\n"
-                           "             00000040..0000004f   .b\n"
-                           "             00000050..000000ff   FILL = ffffffff\n"},
+         {{"prog.map",
+           HEADING + range_head("00000000..000000ff  Page=0  Memory Width=8  ROM Width=8  \"R\"") +
+               "   OUTPUT FILES: r.hex [b0..b7]\n"
+               "\n"
+               "   CONTENTS: 00000000..0000000f   FILL = ffffffff\n"
+               "             00000010..0000001f   .a\n"
+               "             00000020..0000003f   FILL = ffffffff\n"
+               "             00000040..0000004f   .b\n"
+               "             00000050..000000ff   FILL = ffffffff\n"},
           {"r.hex", ":20000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFA0A1A2A3A4A5A6A7A8A9AAABACADAEAF78\n"
                     ":20002000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFE0\n"
                     ":20004000303132333435363738393A3B3C3D3E3FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF38\n"

@@ -1,26 +1,9 @@
 // Map files of whole runs: header, lanes, incomplete sections, a boot table
 // continued into a second range, inputs without symbols and -map given twice.
-#include "driver/driver.h"
 #include "fixture.h"
+#include "mapfile/expected_map.h"
 
 namespace {
-
-const std::string stars(80, '*');
-const std::string dashes(80, '-');
-
-// "%-*s %s" with the version text ending in column 80.
-std::string map_title() {
-    std::string version = std::string(romcast_version) + romcast_build_code;
-    std::string title = romcast_title;
-    title.resize(79 - version.size(), ' ');
-    return stars + "\n" + title + " " + version + "\n" + stars + "\n";
-}
-
-std::string range_head(const std::string &line) {
-    return "\n" + dashes + "\n" + line + "\n" + dashes + "\n";
-}
-
-const char *const TRANSLATION_MAP = "\n\nOUTPUT TRANSLATION MAP";
 
 coff_builder two_sections(bool with_symbols) {
     coff_builder b;
@@ -43,7 +26,7 @@ TEST_F(map_run, DefaultRangeWithHeaderAndFourByteLanes) {
     run_result r = run({"-q", "-map", "prog.map", "prog.out"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(map(), map_title() +
+    EXPECT_EQ(map(), map_banner() +
                          "\n"
                          "INPUT FILE NAME: <prog.out>\n"
                          "OUTPUT FORMAT:   Extended Tektronix\n"
@@ -52,7 +35,7 @@ TEST_F(map_run, DefaultRangeWithHeaderAndFourByteLanes) {
                          "   Default data width   :   8\n"
                          "   Default memory width :  32\n"
                          "   Default output width :   8\n" +
-                         TRANSLATION_MAP +
+                         HEADING +
                          range_head("00000000..ffffffff  Page=0  Memory Width=32  ROM Width=8") +
                          "   OUTPUT FILES: prog.x0 [b0..b7]\n"
                          "                 prog.x1 [b8..b15]\n"
@@ -67,7 +50,7 @@ TEST_F(map_run, InputWithoutSymbolsHasNoHeader) {
     coff(two_sections(false));
     run_result r = run({"-q", "-i", "-memwidth", "8", "-map", "prog.map", "prog.out"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(map(), std::string(TRANSLATION_MAP) +
+    EXPECT_EQ(map(), HEADING +
                          range_head("00000000..ffffffff  Page=0  Memory Width=8  ROM Width=8") +
                          "   OUTPUT FILES: prog.i0 [b0..b7]\n"
                          "\n"
@@ -92,7 +75,7 @@ TEST_F(map_run, OverlappedSectionIsMarkedIncomplete) {
     run_result r = run({"-q", "-i", "-memwidth", "8", "-map", "prog.map", "prog.out"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, ">> WARNING: section '.b' at 0104h overlaps .a (.b incomplete or skipped)\n");
-    EXPECT_EQ(map(), std::string(TRANSLATION_MAP) +
+    EXPECT_EQ(map(), HEADING +
                          range_head("00000000..ffffffff  Page=0  Memory Width=8  ROM Width=8") +
                          "   OUTPUT FILES: prog.i0 [b0..b7]\n"
                          "\n"
@@ -115,7 +98,7 @@ TEST_F(map_run, BootTableContinuedIntoTheNextRange) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(map(),
-              map_title() +
+              map_banner() +
                   "\n"
                   "INPUT FILE NAME: <prog.out>\n"
                   "OUTPUT FORMAT:   Intel\n"
@@ -128,7 +111,7 @@ TEST_F(map_run, BootTableContinuedIntoTheNextRange) {
                   "BOOT LOADER PARAMETERS\n"
                   "   Table Address: 0x8000, PAGE 0\n"
                   "   Entry Point  : 0x0100  (_start)\n" +
-                  TRANSLATION_MAP +
+                  HEADING +
                   range_head("00008000..0000801f  Page=0  Memory Width=8  ROM Width=8  \"A\"") +
                   "   OUTPUT FILES: a.hex [b0..b7]\n"
                   "\n"

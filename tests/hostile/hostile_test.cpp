@@ -36,6 +36,27 @@ coff_builder program() {
     return b;
 }
 
+// program() as change leaves it.
+coff_builder changed(void (*change)(coff_builder &)) {
+    coff_builder b = program();
+    change(b);
+    return b;
+}
+
+// How the program is started: as usual, or within an address space of 128 MiB
+// (as usual under the sanitizers, which cannot run in one).
+enum class address_space { whole, limited };
+
+// Runs romcast -q -i on b, written as prog.out into a directory of its own.
+run_result convert(const coff_builder &b, address_space space = address_space::whole) {
+    scratch_dir dir;
+    b.write(dir.file("prog.out"));
+    const std::vector<std::string> args = {"-q", "-i", "prog.out"};
+    if (space == address_space::whole) return run_romcast(args, dir.path);
+    return sanitized ? run_program(ROMCAST_EXE, args, dir.path)
+                     : run_in_small_address_space(ROMCAST_EXE, args, dir.path);
+}
+
 std::string fatal(const std::string &text) {
     return ">> FATAL ERROR: " + text + " (aborting)\n";
 }
@@ -118,11 +139,7 @@ TEST(Hostile, CountsAndOffsetsPastTheEnd) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        scratch_dir dir;
-        coff_builder b = program();
-        c.change(b);
-        b.write(dir.file("prog.out"));
-        run_result r = run_romcast({"-q", "-i", "prog.out"}, dir.path);
+        run_result r = convert(changed(c.change));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.err);
     }
@@ -159,13 +176,7 @@ TEST(Hostile, HugeSizesFailBeforeAllocating) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        scratch_dir dir;
-        coff_builder b = program();
-        c.change(b);
-        b.write(dir.file("prog.out"));
-        const std::vector<std::string> args = {"-q", "-i", "prog.out"};
-        run_result r = sanitized ? run_program(ROMCAST_EXE, args, dir.path)
-                                 : run_in_small_address_space(ROMCAST_EXE, args, dir.path);
+        run_result r = convert(changed(c.change), address_space::limited);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
     }

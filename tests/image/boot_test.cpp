@@ -51,12 +51,39 @@ struct Boot : image_test {
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(boot_state, BOOT_IDLE);
     }
+
+    // Hands over the data of sections 0, 1, ... in turn and finishes the
+    // conversion; returns the warnings, one line each (the translation lines
+    // are not looked at).
+    std::string warnings_placing(const std::vector<bytes_t> &section_data) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        for (std::size_t i = 0; i < section_data.size(); ++i)
+            put(int(i), section_data[i]);
+        finish_conversion();
+        testing::internal::GetCapturedStdout();
+        return unwrap(testing::internal::GetCapturedStderr());
+    }
+
+    // The table two_sections makes for .text and .data, in words of the
+    // target's byte order: entry point, a record (size, destination, data) per
+    // section with .data padded to a whole word, then the terminating zero.
+    bytes_t text_and_data_table(bytes_t (*word)(uint32_t)) const {
+        return cat({word(0x100),
+                    word(0x20),
+                    word(0x100),
+                    text,
+                    word(6),
+                    word(0x200),
+                    data,
+                    {0, 0},
+                    word(0)});
+    }
 };
 
 TEST_F(Boot, TableLittleEndian) {
     two_sections(false);
-    EXPECT_EQ(file_bytes("T.0"),
-              cat({le(0x100), le(0x20), le(0x100), text, le(6), le(0x200), data, {0, 0}, le(0)}));
+    EXPECT_EQ(file_bytes("T.0"), text_and_data_table(le));
     EXPECT_EQ(boot_addr, 0x8000u + 4 + 8 + 0x20 + 8 + 8 + 4);
     EXPECT_EQ(boot_count, 2);
 }
@@ -65,25 +92,13 @@ TEST_F(Boot, TableBigEndian) {
     coff_big_endian = true;
     conv_settings.order = ORDER_MS;
     two_sections(false);
-    EXPECT_EQ(file_bytes("T.0"),
-              cat({be(0x100), be(0x20), be(0x100), text, be(6), be(0x200), data, {0, 0}, be(0)}));
+    EXPECT_EQ(file_bytes("T.0"), text_and_data_table(be));
 }
 
 TEST_F(Boot, BootstrapRecordFormsATableOfItsOwn) {
     two_sections(true);
-    EXPECT_EQ(file_bytes("T.0"), cat({le(4),
-                                      le(0x50),
-                                      {0xB0, 0xB1, 0xB2, 0xB3},
-                                      le(0),
-                                      le(0x100),
-                                      le(0x20),
-                                      le(0x100),
-                                      text,
-                                      le(6),
-                                      le(0x200),
-                                      data,
-                                      {0, 0},
-                                      le(0)}));
+    EXPECT_EQ(file_bytes("T.0"),
+              cat({le(4), le(0x50), {0xB0, 0xB1, 0xB2, 0xB3}, le(0), text_and_data_table(le)}));
 }
 
 TEST_F(Boot, NonBootSectionClosesTheTableAndTranslationLineSaysBootLoad) {
@@ -144,13 +159,7 @@ TEST_F(Boot, TableOutsideTheRangesIsReportedOnce) {
     range({"T", 0x0, 0x100});
     start();
     boot_prepare();
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    put(0, {1, 2, 3, 4});
-    put(1, {1, 2, 3, 4});
-    finish_conversion();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(unwrap(testing::internal::GetCapturedStderr()),
+    EXPECT_EQ(warnings_placing({{1, 2, 3, 4}, {1, 2, 3, 4}}),
               ">> WARNING: boot table falls in unconfigured memory at 09000h\n"
               ">> WARNING: boot table falls in unconfigured memory at 09000h\n");
     EXPECT_TRUE(sect_specs[0]->flags & SPEC_INCOMPLETE);
@@ -166,13 +175,7 @@ TEST_F(Boot, TableOverAPlacedSectionNamesIt) {
     range({"T", 0x0, 0x100});
     start();
     boot_prepare();
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    put(0, counting(8, 1));
-    put(1, {1, 2, 3, 4});
-    finish_conversion();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(unwrap(testing::internal::GetCapturedStderr()),
+    EXPECT_EQ(warnings_placing({counting(8, 1), {1, 2, 3, 4}}),
               ">> WARNING: boot table at 00h overlaps section '.rom' (table incomplete)\n");
 }
 

@@ -83,19 +83,6 @@ TEST_F(Place, ImageModeFillPatternCyclesByMemoryWidth) {
     }
 }
 
-TEST_F(Place, ImageModeRangeWithoutSectionsIsAllFill) {
-    conv_settings.image = true;
-    sections({scn(".text", 0x10, 2)});
-    entry(0, 0x10);
-    range({"A", 0x10, 4, 8, 8, 0xFFFFFFFFu});
-    range({"B", 0x20, 6, 8, 8, 0x04030201u});
-    start();
-    put(0, {0x5A, 0xA5});
-    finish_conversion();
-    EXPECT_EQ(file_bytes("A.0"), (bytes_t{0x5A, 0xA5, 0xFF, 0xFF}));
-    EXPECT_EQ(file_bytes("B.0"), (bytes_t{1, 2, 3, 4, 1, 2}));
-}
-
 TEST_F(Place, RangeWithoutSectionsOutsideImageModeWritesNoFiles) {
     sections({scn(".text", 0x10, 2)});
     entry(0, 0x10);
@@ -210,33 +197,67 @@ TEST_F(Place, MisplacedDataIsReportedOnceAndDropped) {
     }
 }
 
-TEST_F(Place, HigherPageFinishesTheCurrentRange) {
-    conv_settings.image = true;
-    sections({scn(".p1", 0x2, 1, 0, 1)});
-    entry(0, 0x2, 1);
-    range({"P0", 0x0, 4, 8, 8, 0xEEEEEEEEu, 0});
-    range({"P1", 0x0, 4, 8, 8, 0x00000000u, 1});
-    start();
-    put(0, {0x77});
-    finish_conversion();
-    EXPECT_EQ(file_bytes("P0.0"), (bytes_t{0xEE, 0xEE, 0xEE, 0xEE}));
-    EXPECT_EQ(file_bytes("P1.0"), (bytes_t{0, 0, 0x77, 0}));
-}
+struct fill_case {
+    const char *what;
+    coff_scn scn; // the one input section
+    uint32_t paddr;
+    int32_t page;
+    std::vector<range_def> ranges;
+    bytes_t data;
+    const char *expected_err;
+    std::vector<std::pair<std::string, bytes_t>> files;
+};
 
-TEST_F(Place, FillAtTheTopOfTheAddressSpaceEnds) {
-    // A range whose last memory word runs past 0xFFFFFFFF must end there.
-    conv_settings.image = true;
-    sections({scn(".text", 0x0, 1)});
-    entry(0, 0x0);
-    range({"LOW", 0x0, 4, 32, 32, 0x01020304u});
-    range({"TOP", 0xFFFFFFFE, 2, 32, 32, 0x01020304u});
-    start();
-    put(0, {0x55});
-    testing::internal::CaptureStderr();
-    finish_conversion();
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(cur_range, nullptr);
-    EXPECT_EQ(file_bytes("TOP.0"), (bytes_t{1, 2, 3, 4}));
+// In image mode every range is written whole: what no section covers is fill,
+// also in the ranges the section never reaches.
+TEST_F(Place, ImageModeFillsEveryRange) {
+    const fill_case cases[] = {
+        {"a range without sections is all fill",
+         scn(".text", 0x10, 2),
+         0x10,
+         0,
+         {{"A", 0x10, 4, 8, 8, 0xFFFFFFFFu}, {"B", 0x20, 6, 8, 8, 0x04030201u}},
+         {0x5A, 0xA5},
+         "",
+         {{"A.0", {0x5A, 0xA5, 0xFF, 0xFF}}, {"B.0", {1, 2, 3, 4, 1, 2}}}},
+        {"a section of a higher page finishes the current range",
+         scn(".p1", 0x2, 1, 0, 1),
+         0x2,
+         1,
+         {{"P0", 0x0, 4, 8, 8, 0xEEEEEEEEu, 0}, {"P1", 0x0, 4, 8, 8, 0x00000000u, 1}},
+         {0x77},
+         "",
+         {{"P0.0", {0xEE, 0xEE, 0xEE, 0xEE}}, {"P1.0", {0, 0, 0x77, 0}}}},
+        // A range whose last memory word runs past 0xFFFFFFFF must end there.
+        {"fill at the top of the address space ends",
+         scn(".text", 0x0, 1),
+         0x0,
+         0,
+         {{"LOW", 0x0, 4, 32, 32, 0x01020304u}, {"TOP", 0xFFFFFFFE, 2, 32, 32, 0x01020304u}},
+         {0x55},
+         ">> WARNING: section '.text' was padded by 3 bytes to a size of 4 to satisfy the "
+         "specified memory width of 4\n",
+         {{"TOP.0", {1, 2, 3, 4}}}},
+    };
+    int n = 0;
+    for (const fill_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        tag = std::to_string(n++);
+        conv_settings.image = true;
+        sections({c.scn});
+        entry(0, c.paddr, c.page);
+        for (const range_def &r : c.ranges)
+            range(r);
+        start();
+        testing::internal::CaptureStderr();
+        put(0, c.data);
+        finish_conversion();
+        EXPECT_EQ(unwrap(testing::internal::GetCapturedStderr()), c.expected_err);
+        EXPECT_EQ(cur_range, nullptr);
+        for (const auto &[name, expected] : c.files)
+            EXPECT_EQ(file_bytes(name), expected) << name;
+    }
 }
 
 TEST_F(Place, TranslationLineOncePerSectionAndQuietSilencesIt) {

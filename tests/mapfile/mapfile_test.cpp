@@ -1,4 +1,6 @@
 // The map file, written from hand-built ranges and SECTIONS entries.
+#include "expected_map.h"
+
 #include "coff/coff.h"
 #include "driver/driver.h"
 #include "driver/settings.h"
@@ -19,24 +21,6 @@
 
 namespace {
 
-const std::string STARS(80, '*');
-const std::string DASHES(80, '-');
-const std::string HEADING = "\n\nOUTPUT TRANSLATION MAP";
-const std::string IND = "             "; // 13 blanks
-
-// The separator block and range line of one range entry.
-std::string range_head(const std::string &line) {
-    return "\n" + DASHES + "\n" + line + "\n" + DASHES + "\n";
-}
-
-// Title left, version text (version and build code together) ending in column 80.
-std::string title_line() {
-    std::string version = std::string(romcast_version) + romcast_build_code;
-    std::string title = "Varnel COFF/Hex Converter";
-    EXPECT_EQ(title, romcast_title);
-    return title + std::string(79 - version.size() - title.size(), ' ') + " " + version + "\n";
-}
-
 class MapFile : public ::testing::Test {
   protected:
     scratch_dir dir;
@@ -55,6 +39,12 @@ class MapFile : public ::testing::Test {
         mapfile_reset();
         coff_name = "prog.out";
         path = dir.file("prog.map");
+        open_map();
+    }
+
+    // A new, empty map file for the next entries.
+    void open_map() {
+        if (conv_settings.map_file != nullptr) std::fclose(conv_settings.map_file);
         conv_settings.map_file = std::fopen(path.c_str(), "w");
         ASSERT_NE(conv_settings.map_file, nullptr);
     }
@@ -369,7 +359,7 @@ TEST_F(MapBoot, TwoRecordsWithEntrySymbol) {
     map_write_header();
     write_ranges();
     EXPECT_EQ(map_text(),
-              STARS + "\n" + title_line() + STARS + "\n" +
+              map_banner() +
                   "\n"
                   "INPUT FILE NAME: <prog.out>\n"
                   "OUTPUT FORMAT:   Intel\n"
@@ -465,15 +455,14 @@ TEST_F(MapFile, HeaderWithoutBootLoading) {
     coff_name = "dir/app.out";
     add_section(".text", 0, 0x10, 0, 0xF, nullptr);
     map_write_header();
-    EXPECT_EQ(map_text(), STARS + "\n" + title_line() + STARS + "\n" +
-                              "\n"
-                              "INPUT FILE NAME: <dir/app.out>\n"
-                              "OUTPUT FORMAT:   Extended Tektronix\n"
-                              "\n"
-                              "PHYSICAL MEMORY PARAMETERS\n"
-                              "   Default data width   :   8\n"
-                              "   Default memory width :  32\n"
-                              "   Default output width :   8\n");
+    EXPECT_EQ(map_text(), map_banner() + "\n"
+                                         "INPUT FILE NAME: <dir/app.out>\n"
+                                         "OUTPUT FORMAT:   Extended Tektronix\n"
+                                         "\n"
+                                         "PHYSICAL MEMORY PARAMETERS\n"
+                                         "   Default data width   :   8\n"
+                                         "   Default memory width :  32\n"
+                                         "   Default output width :   8\n");
 }
 
 TEST_F(MapFile, HeaderIgnoresBootEntryWithoutSection) {
@@ -481,15 +470,14 @@ TEST_F(MapFile, HeaderIgnoresBootEntryWithoutSection) {
     sect_spec *s = add_section(".boot", 0, 0x10, 0, 0xF, nullptr, SPEC_BOOT);
     s->scn = nullptr; // named in SECTIONS, absent from the input
     map_write_header();
-    EXPECT_EQ(map_text(), STARS + "\n" + title_line() + STARS + "\n" +
-                              "\n"
-                              "INPUT FILE NAME: <prog.out>\n"
-                              "OUTPUT FORMAT:   QV-TXT\n"
-                              "\n"
-                              "PHYSICAL MEMORY PARAMETERS\n"
-                              "   Default data width   :   8\n"
-                              "   Default memory width :  32\n"
-                              "   Default output width :   8\n");
+    EXPECT_EQ(map_text(), map_banner() + "\n"
+                                         "INPUT FILE NAME: <prog.out>\n"
+                                         "OUTPUT FORMAT:   QV-TXT\n"
+                                         "\n"
+                                         "PHYSICAL MEMORY PARAMETERS\n"
+                                         "   Default data width   :   8\n"
+                                         "   Default memory width :  32\n"
+                                         "   Default output width :   8\n");
 }
 
 TEST_F(MapFile, HeaderBootParametersWithoutSymbolAndWideValues) {
@@ -543,16 +531,15 @@ TEST_F(MapFile, HeaderWidthsAndOrderNote) {
          "   Default output width :  128\n"},
     };
     for (const width_case &c : cases) {
-        std::fclose(conv_settings.map_file);
-        conv_settings.map_file = std::fopen(path.c_str(), "w");
-        ASSERT_NE(conv_settings.map_file, nullptr);
+        open_map();
+        if (HasFatalFailure()) return;
         conv_settings.format = FMT_ASCII_HEX;
         conv_settings.datawidth = c.datawidth;
         conv_settings.memwidth = c.memwidth;
         conv_settings.romwidth = c.romwidth;
         conv_settings.order = c.order;
         map_write_header();
-        EXPECT_EQ(map_text(), STARS + "\n" + title_line() + STARS + "\n" +
+        EXPECT_EQ(map_text(), map_banner() +
                                   "\n"
                                   "INPUT FILE NAME: <prog.out>\n"
                                   "OUTPUT FORMAT:   ASCII-Hex\n"

@@ -27,63 +27,57 @@ bytes_t slice(const bytes_t &b, std::size_t from, std::size_t n) {
 
 } // namespace
 
-using FormatTest = OutputTest;
+class FormatTest : public OutputTest {
+  protected:
+    // Writes one run into a single file of the format: the file holds exactly
+    // `file`, and every independent reader finds the run at addr.
+    void expect_one_run(int format, uint32_t addr, const bytes_t &run, const std::string &file) {
+        use(format, 1, 1);
+        put(addr, run);
+        EXPECT_EQ(finish()[0], file);
+        expect_reads_back(path(0), format, image_at(addr, run));
+    }
+};
 
 // ---- Extended Tektronix --------------------------------------------------
 
 TEST_F(FormatTest, TektronixWorkedExampleAndTerminationRecord) {
-    use(FMT_TEKTRONIX, 1, 1);
-    put(0x100, {1, 2, 3, 4});
-    auto files = finish();
-    EXPECT_EQ(files[0], "%1662080000010001020304\n"
-                        "%0E81E800000000\n");
-    expect_reads_back(path(0), FMT_TEKTRONIX, image_at(0x100, {1, 2, 3, 4}));
+    expect_one_run(FMT_TEKTRONIX, 0x100, {1, 2, 3, 4},
+                   "%1662080000010001020304\n"
+                   "%0E81E800000000\n");
 }
 
 TEST_F(FormatTest, TektronixRecordsHold32BytesAndEndWithTheEntryPoint) {
-    use(FMT_TEKTRONIX, 1, 1);
     coff_entry = 0x1234ABCD;
-    put(0x80000000, counting(40));
-    auto files = finish();
-    EXPECT_EQ(files[0],
-              "%4E628880000000000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F\n"
-              "%1E6538800000202021222324252627\n"
-              "%0E85681234ABCD\n");
-    expect_reads_back(path(0), FMT_TEKTRONIX, image_at(0x80000000, counting(40)));
+    expect_one_run(
+        FMT_TEKTRONIX, 0x80000000, counting(40),
+        "%4E628880000000000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F\n"
+        "%1E6538800000202021222324252627\n"
+        "%0E85681234ABCD\n");
 }
 
 // ---- Intel ---------------------------------------------------------------
 
 TEST_F(FormatTest, IntelAcrossA64KiBBoundary) {
-    use(FMT_INTEL, 1, 1);
-    put(0x1FFF0, counting(32, 0xA0));
-    auto files = finish();
-    EXPECT_EQ(files[0], ":020000040001F9\n"
-                        ":10FFF000A0A1A2A3A4A5A6A7A8A9AAABACADAEAF89\n"
-                        ":020000040002F8\n"
-                        ":10000000B0B1B2B3B4B5B6B7B8B9BABBBCBDBEBF78\n"
-                        ":00000001FF\n");
-    expect_reads_back(path(0), FMT_INTEL, image_at(0x1FFF0, counting(32, 0xA0)));
+    expect_one_run(FMT_INTEL, 0x1FFF0, counting(32, 0xA0),
+                   ":020000040001F9\n"
+                   ":10FFF000A0A1A2A3A4A5A6A7A8A9AAABACADAEAF89\n"
+                   ":020000040002F8\n"
+                   ":10000000B0B1B2B3B4B5B6B7B8B9BABBBCBDBEBF78\n"
+                   ":00000001FF\n");
 }
 
 TEST_F(FormatTest, IntelBelow64KiBHasNoExtendedAddressRecord) {
-    use(FMT_INTEL, 1, 1);
-    put(0x100, counting(40, 0x10));
-    auto files = finish();
-    EXPECT_EQ(files[0],
-              ":20010000101112131415161718191A1B1C1D1E1F202122232425262728292A2B2C2D2E2FEF\n"
-              ":0801200030313233343536373B\n"
-              ":00000001FF\n");
-    expect_reads_back(path(0), FMT_INTEL, image_at(0x100, counting(40, 0x10)));
+    expect_one_run(FMT_INTEL, 0x100, counting(40, 0x10),
+                   ":20010000101112131415161718191A1B1C1D1E1F202122232425262728292A2B2C2D2E2FEF\n"
+                   ":0801200030313233343536373B\n"
+                   ":00000001FF\n");
 }
 
 TEST_F(FormatTest, IntelDataAtAddressZeroStartsItsOwnRecord) {
-    use(FMT_INTEL, 1, 1);
-    put(0, {0xDE, 0xAD});
-    auto files = finish();
-    EXPECT_EQ(files[0], ":02000000DEAD73\n"
-                        ":00000001FF\n");
-    expect_reads_back(path(0), FMT_INTEL, image_at(0, {0xDE, 0xAD}));
+    expect_one_run(FMT_INTEL, 0, {0xDE, 0xAD},
+                   ":02000000DEAD73\n"
+                   ":00000001FF\n");
 }
 
 // ---- Motorola-S ------------------------------------------------------------
@@ -103,11 +97,7 @@ TEST_F(FormatTest, MotorolaHeaderRecordsAndTerminators) {
         SCOPED_TRACE(out_formats[c.format].name);
         output_reset();
         range.files_open = false;
-        use(c.format, 1, 1);
-        put(c.addr, {0xAB, 0xCD});
-        auto files = finish();
-        EXPECT_EQ(files[0], c.file);
-        expect_reads_back(path(0), c.format, image_at(c.addr, {0xAB, 0xCD}));
+        expect_one_run(c.format, c.addr, {0xAB, 0xCD}, c.file);
     }
 }
 

@@ -48,7 +48,7 @@ std::vector<std::string> OutputTest::finish() {
     out_close_files();
     std::vector<std::string> contents;
     for (const std::string &f : range.files)
-        contents.push_back(conv_settings.format == FMT_BINARY ? read_file(f) : read_text_file(f));
+        contents.push_back(read_output(conv_settings.format == FMT_BINARY, f));
     return contents;
 }
 
@@ -89,49 +89,31 @@ std::optional<image_t> parse_srecords(const std::string &text) {
     return img;
 }
 
-const char *srec_cat_format(int format) {
-    switch (format) {
-    case FMT_INTEL:
-        return "-Intel";
-    case FMT_MOTOROLA:
-    case FMT_MOTOROLA_S1:
-    case FMT_MOTOROLA_S2:
-    case FMT_MOTOROLA_S3:
-        return "-Motorola";
-    case FMT_TEKTRONIX:
-        return "-Tektronix_Extended";
-    case FMT_ASCII_HEX:
-        return "-Ascii_Hex";
-    case FMT_BINARY:
-        return "-Binary";
-    default:
-        return nullptr;
-    }
-}
+// The name each independent reader gives a format, or nullptr where it has
+// none. objcopy's tekhex reader makes sections only from symbol records, so
+// files of data records alone (ours) read as empty: Extended Tektronix goes to
+// srec_cat only.
+struct reader_names {
+    const char *srec_cat;
+    const char *objcopy;
+};
 
-// objcopy's tekhex reader makes sections only from symbol records, so files of
-// data records alone (ours) read as empty: Extended Tektronix goes to srec_cat only.
-const char *objcopy_format(int format) {
-    switch (format) {
-    case FMT_INTEL:
-        return "ihex";
-    case FMT_MOTOROLA:
-    case FMT_MOTOROLA_S1:
-    case FMT_MOTOROLA_S2:
-    case FMT_MOTOROLA_S3:
-        return "srec";
-    case FMT_BINARY:
-        return "binary";
-    default:
-        return nullptr;
-    }
+reader_names readers_of(int format) {
+    static const std::map<int, reader_names> names = {
+        {FMT_INTEL, {"-Intel", "ihex"}},          {FMT_MOTOROLA, {"-Motorola", "srec"}},
+        {FMT_MOTOROLA_S1, {"-Motorola", "srec"}}, {FMT_MOTOROLA_S2, {"-Motorola", "srec"}},
+        {FMT_MOTOROLA_S3, {"-Motorola", "srec"}}, {FMT_TEKTRONIX, {"-Tektronix_Extended", nullptr}},
+        {FMT_ASCII_HEX, {"-Ascii_Hex", nullptr}}, {FMT_BINARY, {"-Binary", "binary"}},
+    };
+    auto it = names.find(format);
+    return it == names.end() ? reader_names{nullptr, nullptr} : it->second;
 }
 
 } // namespace
 
 std::optional<image_t> read_with_srec_cat(const std::string &path, int format) {
     std::string tool = find_tool("srec_cat");
-    const char *fmt = srec_cat_format(format);
+    const char *fmt = readers_of(format).srec_cat;
     if (tool.empty() || !fmt) return std::nullopt;
     run_result r = run_program(tool, {path, fmt, "-o", "-", "-Motorola", "-address-length=4"}, "/");
     if (r.status != 0) {
@@ -143,7 +125,7 @@ std::optional<image_t> read_with_srec_cat(const std::string &path, int format) {
 
 std::optional<image_t> read_with_objcopy(const std::string &path, int format) {
     std::string tool = find_tool("objcopy");
-    const char *fmt = objcopy_format(format);
+    const char *fmt = readers_of(format).objcopy;
     if (tool.empty() || !fmt) return std::nullopt;
     std::string out = path + ".objcopy.srec";
     run_result r = run_program(tool, {"-I", fmt, "-O", "srec", path, out}, "/");
