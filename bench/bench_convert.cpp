@@ -42,23 +42,13 @@ std::string cpu_model() {
 } // namespace
 
 int main(int argc, char **argv) {
-    const int pairs = argc > 1 ? std::atoi(argv[1]) : 9;
-    const std::size_t mib = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 16;
-    const std::string objcopy = argc > 3 ? argv[3] : "/usr/bin/objcopy";
-    if (pairs < 7) {
-        std::fprintf(stderr, "at least 7 pairs\n");
-        return 2;
-    }
+    const payload_args args = read_payload_args(argc, argv);
     scratch dir("bench_convert");
     const std::vector<std::string> inputs = {"data.bin", "prog.out", "small.out", "img_i.cmd",
                                              "img_b.cmd"};
 
-    std::vector<unsigned char> payload = pseudo_random(mib << 20);
-    {
-        std::FILE *f = std::fopen((dir.path / "data.bin").c_str(), "wb");
-        std::fwrite(payload.data(), 1, payload.size(), f);
-        std::fclose(f);
-    }
+    std::vector<unsigned char> payload = pseudo_random(args.mib << 20);
+    write_bytes(dir.path / "data.bin", payload);
     {
         coff_builder b;
         b.add_section(".text", 0, std::move(payload));
@@ -69,7 +59,7 @@ int main(int argc, char **argv) {
         coff_builder b;
         b.add_section(".text", 0x100, pseudo_random(256));
         b.write((dir.path / "small.out").string());
-        const std::string range = "ROMS { R: origin 0 length " + std::to_string(mib << 20) +
+        const std::string range = "ROMS { R: origin 0 length " + std::to_string(args.mib << 20) +
                                   " memwidth 8 romwidth 8 files {";
         write_text(dir.path / "img_i.cmd", range + "img.hex} }\n");
         write_text(dir.path / "img_b.cmd", range + "img.bin} }\n");
@@ -77,10 +67,10 @@ int main(int argc, char **argv) {
 
     const std::string romcast = ROMCAST_EXE;
     const args_t intel_one = {romcast, "-q", "-i", "-memwidth", "8", "-o", "ref.hex", "prog.out"};
-    const args_t ihex = {objcopy, "-I", "binary", "-O", "ihex", "data.bin", "ref.hex"};
-    const args_t srec = {objcopy, "-I", "binary", "-O", "srec", "--srec-forceS3", "data.bin",
-                         "ref.srec"};
-    const args_t bin = {objcopy, "-I", "binary", "-O", "binary", "data.bin", "ref.bin"};
+    const args_t ihex = {args.objcopy, "-I", "binary", "-O", "ihex", "data.bin", "ref.hex"};
+    const args_t srec = {args.objcopy,     "-I",       "binary",  "-O", "srec",
+                         "--srec-forceS3", "data.bin", "ref.srec"};
+    const args_t bin = {args.objcopy, "-I", "binary", "-O", "binary", "data.bin", "ref.bin"};
     const char *own = "romcast -i, 1 lane";
     const row rows[] = {
         {"Intel, 1 lane (-i -memwidth 8)", {"-i", "-memwidth", "8", "-o", "out.hex", "prog.out"},
@@ -127,7 +117,8 @@ int main(int argc, char **argv) {
                 "each run into a directory holding only the inputs; ratio = romcast / reference "
                 "wall time, median [min, max] of the pairs\n"
                 "machine: %s, %u cores; %s\n\n",
-                mib, pairs, cpu_model().c_str(), std::thread::hardware_concurrency(), date);
+                args.mib, args.pairs, cpu_model().c_str(), std::thread::hardware_concurrency(),
+                date);
     std::printf("%-42s %9s  %-22s %9s  %-24s %7s  %s\n", "conversion", "romcast", "reference", "",
                 "ratio median [min, max]", "target", "peak RSS");
     bool all_ok = true, all_met = true;
@@ -135,7 +126,7 @@ int main(int argc, char **argv) {
         args_t a = {romcast, "-q"};
         a.insert(a.end(), r.romcast.begin(), r.romcast.end());
         paired p = run_pairs(
-            pairs, [&] { return run_once(a, dir.path); },
+            args.pairs, [&] { return run_once(a, dir.path); },
             [&] { return run_once(r.reference, dir.path); }, clean);
         spread ratio = spread_of(p.ratio);
         bool met = ratio.median <= r.target;
@@ -146,7 +137,7 @@ int main(int argc, char **argv) {
                     spread_of(p.b_wall).median, ratio.median, ratio.min, ratio.max, "", r.target,
                     met ? "met   " : "MISSED", p.a_rss_kib / 1024.0, p.ok ? "" : "  (FAILED RUN)");
     }
-    std::printf("\npeak memory limit: largest section + 16 MiB = %zu MiB\n", mib + 16);
+    std::printf("\npeak memory limit: largest section + 16 MiB = %zu MiB\n", args.mib + 16);
     clean();
     return all_ok ? (all_met ? 0 : 3) : 1;
 }

@@ -63,22 +63,12 @@ sample time_engine(const std::vector<unsigned char> &data, const fs::path &dir, 
 } // namespace
 
 int main(int argc, char **argv) {
-    const int pairs = argc > 1 ? std::atoi(argv[1]) : 9;
-    const std::size_t mib = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 16;
-    const std::string objcopy = argc > 3 ? argv[3] : "/usr/bin/objcopy";
-    if (pairs < 7) {
-        std::fprintf(stderr, "at least 7 pairs\n");
-        return 2;
-    }
+    const payload_args args = read_payload_args(argc, argv);
     scratch dir("bench_output");
-    const std::vector<unsigned char> data = pseudo_random(mib << 20);
-    {
-        std::FILE *f = std::fopen((dir.path / "data.bin").c_str(), "wb");
-        std::fwrite(data.data(), 1, data.size(), f);
-        std::fclose(f);
-    }
-    const std::vector<std::string> ihex = {objcopy, "-I", "binary", "-O", "ihex", "data.bin",
-                                           "objcopy.hex"};
+    const std::vector<unsigned char> data = pseudo_random(args.mib << 20);
+    write_bytes(dir.path / "data.bin", data);
+    const std::vector<std::string> ihex = {args.objcopy, "-I",       "binary",     "-O",
+                                           "ihex",       "data.bin", "objcopy.hex"};
     auto clean = [&] {
         for (const auto &e : fs::directory_iterator(dir.path))
             if (e.path().filename() != "data.bin") fs::remove(e.path());
@@ -86,12 +76,12 @@ int main(int argc, char **argv) {
 
     std::printf("%zu MiB through the engine to Intel hex against objcopy -I binary -O ihex, %d "
                 "pairs taken in turn\n",
-                mib, pairs);
+                args.mib, args.pairs);
     std::printf("%-18s %9s %9s  %s\n", "", "engine", "objcopy", "ratio median [min, max]");
     bool ok = true;
     for (int lanes : {1, 4}) {
         paired p = run_pairs(
-            pairs, [&] { return time_engine(data, dir.path, lanes); },
+            args.pairs, [&] { return time_engine(data, dir.path, lanes); },
             [&] { return run_once(ihex, dir.path); }, clean);
         ok = ok && p.ok;
         spread r = spread_of(p.ratio);

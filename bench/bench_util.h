@@ -142,13 +142,42 @@ struct scratch {
     }
 };
 
-inline void write_text(const fs::path &p, const std::string &text) {
-    std::FILE *f = std::fopen(p.c_str(), "w");
-    if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
+// Writes a whole input file; a bench that cannot make its inputs stops.
+inline void write_file(const fs::path &p, const void *data, std::size_t size, const char *mode) {
+    std::FILE *f = std::fopen(p.c_str(), mode);
+    if (!f || std::fwrite(data, 1, size, f) != size) {
         std::fprintf(stderr, "cannot write %s\n", p.c_str());
         std::exit(1);
     }
     std::fclose(f);
+}
+
+inline void write_text(const fs::path &p, const std::string &text) {
+    write_file(p, text.data(), text.size(), "w");
+}
+
+inline void write_bytes(const fs::path &p, const std::vector<unsigned char> &bytes) {
+    write_file(p, bytes.data(), bytes.size(), "wb");
+}
+
+// The command line the payload benchmarks share: [pairs] [MiB] [objcopy].
+// Fewer than 7 pairs make no median worth printing, so they are refused.
+struct payload_args {
+    int pairs = 9;
+    std::size_t mib = 16;
+    std::string objcopy = "/usr/bin/objcopy";
+};
+
+inline payload_args read_payload_args(int argc, char **argv) {
+    payload_args a;
+    if (argc > 1) a.pairs = std::atoi(argv[1]);
+    if (argc > 2) a.mib = std::strtoul(argv[2], nullptr, 10);
+    if (argc > 3) a.objcopy = argv[3];
+    if (a.pairs < 7) {
+        std::fprintf(stderr, "at least 7 pairs\n");
+        std::exit(2);
+    }
+    return a;
 }
 
 } // namespace bench

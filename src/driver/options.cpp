@@ -260,6 +260,13 @@ const option_row *find_option(const std::string &opt) {
     return nullptr;
 }
 
+// --binary and --words: the generic format in bytes or in 16-bit words; a
+// -romwidth given explicitly (before or after) wins over the implied width.
+void set_generic_format(int romwidth) {
+    set_format(FMT_GENERIC);
+    if (!conv_settings.romwidth_given) conv_settings.romwidth = romwidth;
+}
+
 // Words written with two dashes on the command line (one after the '-' that
 // the caller strips). Only the letter after the dashes counts: --binary,
 // --b and --bytes are the same option.
@@ -267,12 +274,10 @@ bool parse_dash_option(const std::string &opt) {
     if (opt == "-help") print_usage(true);
     switch (opt[1]) {
     case 'b':
-        set_format(FMT_GENERIC);
-        if (!conv_settings.romwidth_given) conv_settings.romwidth = 1;
+        set_generic_format(1);
         return true;
     case 'w':
-        set_format(FMT_GENERIC);
-        if (!conv_settings.romwidth_given) conv_settings.romwidth = 2;
+        set_generic_format(2);
         return true;
     case 'd':
         set_format(FMT_DEBUG);

@@ -23,6 +23,16 @@ fsys_id id_of(const struct stat &st) {
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+// Closes and removes a temporary that could not be made ready; the caller
+// reports the errno of the step that failed, not that of the clean-up.
+std::FILE *abandon_temp(int fd, const std::string &name) {
+    int saved = errno;
+    ::close(fd);
+    ::unlink(name.c_str());
+    errno = saved;
+    return nullptr;
+}
+
 } // namespace
 
 fsys_kind fsys_kind_of(const std::string &name) {
@@ -100,21 +110,9 @@ std::FILE *fsys_create_temp(const std::string &target, bool binary, std::string 
             }
             return nullptr;
         }
-        if (keep_mode && ::fchmod(fd, old.st_mode & 07777) != 0) {
-            int saved = errno;
-            ::close(fd);
-            ::unlink(name.c_str());
-            errno = saved;
-            return nullptr;
-        }
+        if (keep_mode && ::fchmod(fd, old.st_mode & 07777) != 0) return abandon_temp(fd, name);
         std::FILE *fp = ::fdopen(fd, binary ? "wb" : "w");
-        if (!fp) {
-            int saved = errno;
-            ::close(fd);
-            ::unlink(name.c_str());
-            errno = saved;
-            return nullptr;
-        }
+        if (!fp) return abandon_temp(fd, name);
         temp_name = name;
         return fp;
     }

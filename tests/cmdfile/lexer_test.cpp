@@ -48,6 +48,12 @@ std::string describe(int token) {
     }
 }
 
+struct token_case {
+    const char *text;
+    lex_context_t context;
+    const char *expected;
+};
+
 class lexer_test : public testing::Test {
   protected:
     void SetUp() override {
@@ -80,12 +86,12 @@ class lexer_test : public testing::Test {
             out += (out.empty() ? "" : " ") + describe(token);
         return out;
     }
-};
 
-struct token_case {
-    const char *text;
-    lex_context_t context;
-    const char *expected;
+    // Each text, scanned in its context, gives the expected tokens.
+    void expect_tokens(const std::vector<token_case> &cases) {
+        for (const token_case &c : cases)
+            EXPECT_EQ(tokens(c.text, c.context), c.expected) << "text: " << c.text;
+    }
 };
 
 TEST_F(lexer_test, numbers_in_every_base_and_suffix) {
@@ -124,8 +130,7 @@ TEST_F(lexer_test, numbers_in_every_base_and_suffix) {
         {"(0x100)", LEX_DIRECTIVE, "'(' num:256 ')'"},
         {"-5", LEX_OUTSIDE, "'-' num:5"},
     };
-    for (const token_case &c : cases)
-        EXPECT_EQ(tokens(c.text, c.context), c.expected) << "text: " << c.text;
+    expect_tokens(cases);
 }
 
 TEST_F(lexer_test, every_keyword_spelling_in_a_directive) {
@@ -190,8 +195,7 @@ TEST_F(lexer_test, keywords_depend_on_context_and_exact_case) {
         {"origin1 o_ lo", LEX_DIRECTIVE, "name:origin1 name:o_ name:lo"},
         {"ROMS SECTIONS", LEX_OUTSIDE, "ROMS SECTIONS"},
     };
-    for (const token_case &c : cases)
-        EXPECT_EQ(tokens(c.text, c.context), c.expected) << "text: " << c.text;
+    expect_tokens(cases);
 }
 
 TEST_F(lexer_test, colon_slash_and_full_stop_rules) {
@@ -213,8 +217,7 @@ TEST_F(lexer_test, colon_slash_and_full_stop_rules) {
         {"x/*c*/y", LEX_OUTSIDE, "name:x name:y"},
         {"{a=b,c}(-)", LEX_DIRECTIVE, "'{' name:a '=' name:b ',' name:c '}' '(' '-' ')'"},
     };
-    for (const token_case &c : cases)
-        EXPECT_EQ(tokens(c.text, c.context), c.expected) << "text: " << c.text;
+    expect_tokens(cases);
 }
 
 TEST_F(lexer_test, lone_full_stop_or_slash_is_illegal) {
@@ -246,8 +249,7 @@ TEST_F(lexer_test, quoted_names) {
         {"\"open\nnext", LEX_OUTSIDE, "name:open name:next"},
         {"\"x\fy\"", LEX_OUTSIDE, "name:x name:y name:"},
     };
-    for (const token_case &c : cases)
-        EXPECT_EQ(tokens(c.text, c.context), c.expected) << "text: " << c.text;
+    expect_tokens(cases);
 }
 
 TEST_F(lexer_test, blanks_and_line_ends_separate_tokens) {
@@ -258,8 +260,7 @@ TEST_F(lexer_test, blanks_and_line_ends_separate_tokens) {
         {"\n\n\n", LEX_OUTSIDE, ""},
         {"", LEX_OUTSIDE, ""},
     };
-    for (const token_case &c : cases)
-        EXPECT_EQ(tokens(c.text, c.context), c.expected) << "text: " << c.text;
+    expect_tokens(cases);
 }
 
 TEST_F(lexer_test, comments_span_lines_and_lines_are_counted) {

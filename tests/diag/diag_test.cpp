@@ -162,27 +162,29 @@ TEST_F(Diag, WorstSeverityRemembersTheHighestWritten) {
     EXPECT_EQ(worst_severity, MSG_ERROR);
 }
 
-TEST_F(Diag, QuietTwoSuppressesInfoAndWarningOnly) {
-    conv_settings.quiet = 2;
-    captured r = capture([] {
-        diag_message(MSG_INFO, "info");
-        diag_message(MSG_WARNING, "warning");
-    });
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(worst_severity, 0) << "suppressed messages do not count";
-    r = capture([] { diag_message(MSG_ERROR, "error"); });
-    EXPECT_EQ(r.err, ">>   ERROR: error\n");
-    EXPECT_EQ(worst_severity, MSG_ERROR);
-}
-
-TEST_F(Diag, QuietOneStillWritesWarnings) {
-    conv_settings.quiet = 1;
-    captured r = capture([] {
-        diag_message(MSG_INFO, "info");
-        diag_message(MSG_WARNING, "warning");
-    });
-    EXPECT_EQ(r.err, ">>    INFO: info\n>> WARNING: warning\n");
-    EXPECT_EQ(worst_severity, MSG_WARNING);
+TEST_F(Diag, QuietLevelsSuppressInfoAndWarningOnly) {
+    struct {
+        int quiet;
+        const char *below_error; // what an INFO and a WARNING write
+        int worst;               // suppressed messages do not count
+    } cases[] = {
+        {1, ">>    INFO: info\n>> WARNING: warning\n", MSG_WARNING},
+        {2, "", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.quiet);
+        set_defaults();
+        conv_settings.quiet = c.quiet;
+        captured r = capture([] {
+            diag_message(MSG_INFO, "info");
+            diag_message(MSG_WARNING, "warning");
+        });
+        EXPECT_EQ(r.err, c.below_error);
+        EXPECT_EQ(worst_severity, c.worst);
+        r = capture([] { diag_message(MSG_ERROR, "error"); });
+        EXPECT_EQ(r.err, ">>   ERROR: error\n");
+        EXPECT_EQ(worst_severity, MSG_ERROR);
+    }
 }
 
 TEST_F(Diag, FatalAppendsAbortingAndExitsOne) {

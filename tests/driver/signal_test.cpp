@@ -23,6 +23,17 @@ struct signal_case {
     std::string report;
 };
 
+// A program body that faults under run_guarded: whatever the fault, the
+// guard reports it as a segmentation fault and the run ends with status 2.
+void expect_guarded_fault(int (*body)(int, char **)) {
+    run_result r = run_in_child([body] {
+        install_signal_handlers();
+        run_guarded(body, 0, nullptr);
+    });
+    EXPECT_EQ(r.err, internal_report("experienced a segmentation fault"));
+    EXPECT_EQ(r.status, 2);
+}
+
 class Signals : public testing::Test {
   protected:
     void SetUp() override { prog_name = "romcast"; }
@@ -85,12 +96,7 @@ int touches_protected_page(int, char **) {
 }
 
 TEST_F(Signals, EscapedExceptionIsReportedAsSegmentationFault) {
-    run_result r = run_in_child([] {
-        install_signal_handlers();
-        run_guarded(throws, 0, nullptr);
-    });
-    EXPECT_EQ(r.err, internal_report("experienced a segmentation fault"));
-    EXPECT_EQ(r.status, 2);
+    expect_guarded_fault(throws);
 }
 
 TEST_F(Signals, GuardEndsWithStatusOneWhenTheRaisedSignalReturns) {
@@ -107,12 +113,7 @@ TEST_F(Signals, GuardPassesTheStatusThrough) {
 }
 
 TEST_F(Signals, MemoryFaultIsReportedAsSegmentationFault) {
-    run_result r = run_in_child([] {
-        install_signal_handlers();
-        run_guarded(touches_protected_page, 0, nullptr);
-    });
-    EXPECT_EQ(r.err, internal_report("experienced a segmentation fault"));
-    EXPECT_EQ(r.status, 2);
+    expect_guarded_fault(touches_protected_page);
 }
 
 #ifndef __SANITIZE_ADDRESS__
@@ -123,12 +124,7 @@ int divides_by_zero(int argc, char **) {
 }
 
 TEST_F(Signals, DivisionByZeroIsReportedAsSegmentationFault) {
-    run_result r = run_in_child([] {
-        install_signal_handlers();
-        run_guarded(divides_by_zero, 0, nullptr);
-    });
-    EXPECT_EQ(r.err, internal_report("experienced a segmentation fault"));
-    EXPECT_EQ(r.status, 2);
+    expect_guarded_fault(divides_by_zero);
 }
 #endif
 

@@ -229,15 +229,6 @@ TEST(Hdrpatch, FailedStandardOutputIsAnError) {
     }
 }
 
-std::string with_crlf(const std::string &text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 // A scenario file edited with CR LF line ends gives exactly the output of the
 // same file with LF line ends, also where a CR LF straddles two pieces of a
 // long line.

@@ -6,6 +6,12 @@
 
 namespace {
 
+// An entry without parameters: the name alone, as in "SECTIONS { .text }".
+void plain_entry(const char *name) {
+    sect_new(name);
+    sect_finish();
+}
+
 struct entry_case {
     const char *what;
     std::function<void()> calls; // on a fresh entry ".text"
@@ -90,8 +96,7 @@ TEST(Sections, DuplicateIsDroppedWithItsParameters) {
     sect_new(".text");
     sect_set_paddr(0x100);
     sect_finish();
-    sect_new(".TEXT"); // names compare exactly
-    sect_finish();
+    plain_entry(".TEXT"); // names compare exactly
     std::string err = stderr_of([] {
         sect_new(".text");
         sect_set_paddr(0x200);
@@ -113,13 +118,11 @@ TEST(Sections, DuplicatesAmongManyEntriesAndAfterAReset) {
     // forgets the names of the entries it empties.
     fresh_config();
     for (int i = 0; i < 3000; ++i) {
-        sect_new((".s" + std::to_string(i)).c_str());
-        sect_finish();
+        plain_entry((".s" + std::to_string(i)).c_str());
     }
     std::string err = stderr_of([] {
         for (int i : {0, 1500, 2999}) {
-            sect_new((".s" + std::to_string(i)).c_str());
-            sect_finish();
+            plain_entry((".s" + std::to_string(i)).c_str());
         }
     });
     EXPECT_EQ(err, ">> WARNING: duplicate section name '.s0' (ignored)\n"
@@ -129,12 +132,9 @@ TEST(Sections, DuplicatesAmongManyEntriesAndAfterAReset) {
 
     memcfg_reset();
     err = stderr_of([] {
-        sect_new(".s0");
-        sect_finish();
-        sect_new(".s1");
-        sect_finish();
-        sect_new(".s0");
-        sect_finish();
+        plain_entry(".s0");
+        plain_entry(".s1");
+        plain_entry(".s0");
     });
     EXPECT_EQ(err, ">> WARNING: duplicate section name '.s0' (ignored)\n");
     ASSERT_EQ(sect_specs.size(), 2u);
@@ -146,12 +146,10 @@ TEST(Sections, DuplicatesAmongManyEntriesAndAfterAReset) {
 TEST(Sections, SecondDirectiveAppendsAfterTheError) {
     fresh_config();
     sections_begin();
-    sect_new(".a");
-    sect_finish();
+    plain_entry(".a");
     std::string err = stderr_of([] {
         sections_begin();
-        sect_new(".b");
-        sect_finish();
+        plain_entry(".b");
     });
     EXPECT_EQ(err, ">>   ERROR: SECTIONS directive redefined\n");
     ASSERT_EQ(sect_specs.size(), 2u);

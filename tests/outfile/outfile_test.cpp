@@ -84,6 +84,19 @@ coff_builder two_range_program(std::size_t high_size) {
     return b;
 }
 
+// Intel hex in one 8-bit lane: the smallest run that writes one file,
+// followed by the test's own arguments.
+std::vector<std::string> one_lane(const std::vector<std::string> &more) {
+    std::vector<std::string> a = {"-q", "-i", "-memwidth", "8", "-romwidth", "8"};
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+}
+
+// One lane of prog.out into the file named out.
+std::vector<std::string> one_lane_to(const std::string &out) {
+    return one_lane({"-o", out, "prog.out"});
+}
+
 struct Outfiles : ::testing::Test {
     scratch_dir dir;
     std::string file(const std::string &name) const { return dir.file(name); }
@@ -113,21 +126,25 @@ struct write_error_case {
 };
 
 TEST_F(Outfiles, WriteErrorsEndTheRunAndLeaveNoPartialFile) {
-    const std::string one_lane[] = {"-q", "-i", "-memwidth", "8", "-romwidth", "8"};
-    auto args = [&](std::vector<std::string> more) {
-        std::vector<std::string> a(std::begin(one_lane), std::end(one_lane));
-        a.insert(a.end(), more.begin(), more.end());
-        return a;
-    };
     const write_error_case cases[] = {
-        {"device without space", args({"-o", "/dev/full", "prog.out"}), RLIM_INFINITY, {},
+        {"device without space",
+         one_lane({"-o", "/dev/full", "prog.out"}),
+         RLIM_INFINITY,
+         {},
          fatal("cannot write output file '/dev/full': No space left on device")},
-        {"file size limit in the middle of a lane", args({"prog.out"}), 64 * 1024,
+        {"file size limit in the middle of a lane",
+         one_lane({"prog.out"}),
+         64 * 1024,
          {{"prog.i0", "old output\n"}},
          fatal("cannot write output file 'prog.i0': File too large")},
-        {"map on a device without space", args({"-map", "/dev/full", "prog.out"}), RLIM_INFINITY,
-         {}, fatal("cannot write map file '/dev/full': No space left on device")},
-        {"map over the file size limit", args({"-map", "prog.map", "prog.out"}), 300,
+        {"map on a device without space",
+         one_lane({"-map", "/dev/full", "prog.out"}),
+         RLIM_INFINITY,
+         {},
+         fatal("cannot write map file '/dev/full': No space left on device")},
+        {"map over the file size limit",
+         one_lane({"-map", "prog.map", "prog.out"}),
+         300,
          {{"prog.map", "old map\n"}, {"prog.i0", "old output\n"}},
          fatal("cannot write map file 'prog.map': File too large")},
     };
@@ -289,9 +306,7 @@ TEST_F(Outfiles, UnwritableDirectoryRefusesAndLeavesItsFilesAlone) {
     setup.unprivileged = true;
     for (const dir_case &c : cases) {
         SCOPED_TRACE(c.name);
-        run_result r = run_with({"-q", "-i", "-memwidth", "8", "-romwidth", "8", "-o", c.name,
-                                 "prog.out"},
-                                dir.path, setup);
+        run_result r = run_with(one_lane_to(c.name), dir.path, setup);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(unwrap_messages(r.err),
                   fatal("cannot open output file '" + c.name + "': Permission denied"));
@@ -304,9 +319,7 @@ TEST_F(Outfiles, UnwritableDirectoryRefusesAndLeavesItsFilesAlone) {
 
 TEST_F(Outfiles, DevNullStaysADevice) {
     program(4096).write(file("prog.out"));
-    run_result r = run_romcast({"-q", "-i", "-memwidth", "8", "-romwidth", "8", "-o", "/dev/null",
-                                "prog.out"},
-                               dir.path);
+    run_result r = run_romcast(one_lane_to("/dev/null"), dir.path);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     struct stat st;
@@ -318,8 +331,7 @@ TEST_F(Outfiles, DevNullStaysADevice) {
 TEST_F(Outfiles, SymbolicLinksStayLinksAndTheirTargetsGetTheContents) {
     coff_builder b = program(4096);
     b.write(file("prog.out"));
-    const std::vector<std::string> args = {"-q", "-i", "-memwidth", "8", "-romwidth", "8",
-                                           "-o", "link.hex", "prog.out"};
+    const std::vector<std::string> args = one_lane_to("link.hex");
     const std::string expected = reference(b, args, "link.hex");
     mkdir(file("sub").c_str(), 0777);
     struct link_case {
@@ -366,8 +378,7 @@ TEST_F(Outfiles, ExistingFilesKeepTheirPermissionsNewOnesFollowTheUmask) {
 TEST_F(Outfiles, FifoOutputIsWrittenInPlace) {
     coff_builder b = program(8192);
     b.write(file("prog.out"));
-    const std::vector<std::string> args = {"-q", "-i", "-memwidth", "8", "-romwidth", "8",
-                                           "-o", "pipe.hex", "prog.out"};
+    const std::vector<std::string> args = one_lane_to("pipe.hex");
     const std::string expected = reference(b, args, "pipe.hex");
     ASSERT_EQ(mkfifo(file("pipe.hex").c_str(), 0600), 0);
     std::string got;
@@ -396,9 +407,7 @@ TEST_F(Outfiles, FifoWhoseReaderQuitsIsAWriteError) {
         char c;
         if (fd >= 0 && read(fd, &c, 1) == 1) close(fd);
     });
-    run_result r = run_romcast({"-q", "-i", "-memwidth", "8", "-romwidth", "8", "-o", "pipe.hex",
-                                "prog.out"},
-                               dir.path);
+    run_result r = run_romcast(one_lane_to("pipe.hex"), dir.path);
     reader.join();
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(unwrap_messages(r.err), fatal("cannot write output file 'pipe.hex': Broken pipe"));
@@ -505,17 +514,13 @@ TEST_F(Outfiles, NamesWithBlanksAreTakenWhole) {
     b.write(file("prog.out"));
     write_file(file("notes"), "my notes\n");
     write_file(file("my"), "mine\n");
-    const std::vector<std::string> args = {"-q",         "-i", "-memwidth", "8",
-                                           "-romwidth",  "8",  "-o",        "notes final.hex",
-                                           "-map",       "my map.txt", "prog.out"};
+    const std::vector<std::string> args =
+        one_lane({"-o", "notes final.hex", "-map", "my map.txt", "prog.out"});
     run_result r = run_romcast(args, dir.path);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(file("notes")), "my notes\n");
     EXPECT_EQ(read_file(file("my")), "mine\n");
-    EXPECT_EQ(read_file(file("notes final.hex")),
-              reference(b, {"-q", "-i", "-memwidth", "8", "-romwidth", "8", "-o", "x.hex",
-                            "prog.out"},
-                        "x.hex"));
+    EXPECT_EQ(read_file(file("notes final.hex")), reference(b, one_lane_to("x.hex"), "x.hex"));
     EXPECT_NE(read_file(file("my map.txt")).find("OUTPUT TRANSLATION MAP"), std::string::npos);
 }
 
@@ -523,16 +528,13 @@ TEST_F(Outfiles, NamesAtTheLengthLimitAreWritten) {
     coff_builder b = program(256);
     b.write(file("prog.out"));
     const std::string name = std::string(251, 'n') + ".hex"; // 255 characters
-    run_result r = run_romcast({"-q", "-i", "-memwidth", "8", "-romwidth", "8", "-o", name,
-                                "prog.out"},
-                               dir.path);
+    run_result r = run_romcast(one_lane_to(name), dir.path);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(list_files(dir.path), (std::vector<std::string>{name, "prog.out"}));
 }
 
 TEST_F(Outfiles, ConcurrentRunsLeaveOneRunsCompleteFile) {
-    const std::vector<std::string> args = {"-q", "-i", "-memwidth", "8", "-romwidth", "8",
-                                           "-o", "out.hex", "prog.out"};
+    const std::vector<std::string> args = one_lane_to("out.hex");
     coff_builder a = program(1024 * 1024, 5);
     coff_builder b = program(1024 * 1024, 6);
     const std::string from_a = reference(a, args, "out.hex");
@@ -541,8 +543,7 @@ TEST_F(Outfiles, ConcurrentRunsLeaveOneRunsCompleteFile) {
     mkdir(file("b").c_str(), 0777);
     a.write(file("a/prog.out"));
     b.write(file("b/prog.out"));
-    const std::vector<std::string> args_a = {"-q", "-i", "-memwidth", "8", "-romwidth", "8",
-                                             "-o", "../out.hex", "prog.out"};
+    const std::vector<std::string> args_a = one_lane_to("../out.hex");
     for (int i = 0; i < 5; ++i) {
         child_run ra, rb;
         child_start(ra, args_a, file("a"));

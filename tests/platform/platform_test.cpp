@@ -116,15 +116,6 @@ TEST(OutputOverInput, RefusedByIdentityAndDistinctFilesAreWritten) {
     }
 }
 
-std::string with_crlf(const std::string &text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 // A command file edited with CR LF line ends converts exactly as with LF:
 // the same messages with the same line numbers, status and output files.
 TEST(CommandFiles, CrLfLinesReadAsLfLines) {

@@ -24,6 +24,17 @@ int status_of(int wstatus) {
     return -1;
 }
 
+// Waits for the child and reads what it wrote to the two capture files.
+run_result wait_and_collect(pid_t pid, const std::string &out_path, const std::string &err_path) {
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    run_result r;
+    r.status = status_of(wstatus);
+    r.out = read_file(out_path);
+    r.err = read_file(err_path);
+    return r;
+}
+
 } // namespace
 
 run_result run_program(const std::string &exe, const std::vector<std::string> &args,
@@ -49,13 +60,7 @@ run_result run_program(const std::string &exe, const std::vector<std::string> &a
         execv(exe.c_str(), argv.data());
         _exit(127);
     }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    run_result r;
-    r.status = status_of(wstatus);
-    r.out = read_file(out_path);
-    r.err = read_file(err_path);
-    return r;
+    return wait_and_collect(pid, out_path, err_path);
 }
 
 run_result run_romcast_typed(const std::string &typed, const std::string &cwd) {
@@ -77,13 +82,7 @@ run_result run_in_child(const std::function<void()> &body) {
         std::fflush(nullptr);
         _exit(0);
     }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    run_result r;
-    r.status = status_of(wstatus);
-    r.out = read_file(out_path);
-    r.err = read_file(err_path);
-    return r;
+    return wait_and_collect(pid, out_path, err_path);
 }
 
 std::string find_tool(const std::string &name) {

@@ -65,3 +65,12 @@ std::string unwrap_messages(const std::string &err) {
     }
     return out;
 }
+
+std::string with_crlf(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}

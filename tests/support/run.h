@@ -76,3 +76,6 @@ std::vector<std::string> list_files(const std::string &dir);
 // Diagnostics as one line each, whatever the 80-column layout made of them:
 // a line end followed by two or more blanks (a continuation) becomes one blank.
 std::string unwrap_messages(const std::string &err);
+
+// The text as an editor that ends lines with CR LF saves it: CR before every LF.
+std::string with_crlf(const std::string &text);
