@@ -5,8 +5,8 @@
 #include "support/conversion.h"
 
 struct Boot : image_test {
-    bytes_t text = counting(0x20, 0x40);
-    bytes_t data = counting(6, 0xA0);
+    bytes_t text = boot_text();
+    bytes_t data = boot_data();
 
     // .text (0x20 bytes at 0x100) and .data (6 bytes at 0x200), both
     // boot-loaded into a table at 0x8000, entry point 0x100.
@@ -46,21 +46,6 @@ struct Boot : image_test {
         finish_conversion();
         testing::internal::GetCapturedStdout();
         return unwrap(testing::internal::GetCapturedStderr());
-    }
-
-    // The table two_sections makes for .text and .data, in words of the
-    // target's byte order: entry point, a record (size, destination, data) per
-    // section with .data padded to a whole word, then the terminating zero.
-    bytes_t text_and_data_table(bytes_t (*word)(uint32_t)) const {
-        return cat({word(0x100),
-                    word(0x20),
-                    word(0x100),
-                    text,
-                    word(6),
-                    word(0x200),
-                    data,
-                    {0, 0},
-                    word(0)});
     }
 };
 

@@ -1,5 +1,7 @@
 #include "support/conversion.h"
 
+#include "support/bytes.h"
+
 bytes_t le32(uint32_t v) {
     return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
 }
@@ -13,4 +15,24 @@ bytes_t cat(std::initializer_list<bytes_t> parts) {
     for (const bytes_t &p : parts)
         out.insert(out.end(), p.begin(), p.end());
     return out;
+}
+
+bytes_t boot_text() {
+    return counting(0x20, 0x40);
+}
+
+bytes_t boot_data() {
+    return counting(6, 0xA0);
+}
+
+bytes_t text_and_data_table(bytes_t (*word)(uint32_t)) {
+    return cat({word(0x100),
+                word(0x20),
+                word(0x100),
+                boot_text(),
+                word(6),
+                word(0x200),
+                boot_data(),
+                {0, 0},
+                word(0)});
 }

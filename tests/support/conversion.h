@@ -1,5 +1,5 @@
 // What the test programs share about a conversion: the words expected images
-// are built of.
+// are built of and the boot table of the two-section test program.
 #pragma once
 
 #include <cstdint>
@@ -13,3 +13,12 @@ bytes_t le32(uint32_t v);
 bytes_t be32(uint32_t v);
 // The parts one after the other.
 bytes_t cat(std::initializer_list<bytes_t> parts);
+
+// The data of the boot table tests' program: .text (0x20 bytes at 0x100) and
+// .data (6 bytes at 0x200), entry point 0x100.
+bytes_t boot_text();
+bytes_t boot_data();
+// The table those two sections make, in words of the target's byte order:
+// entry point, a record (size, destination, data) per section with .data
+// padded to a whole word, then the zero size that ends the table.
+bytes_t text_and_data_table(bytes_t (*word)(uint32_t));
