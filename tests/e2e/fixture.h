@@ -67,7 +67,7 @@ struct e2e : ::testing::Test {
             if (file_exists(dir.file(name))) {
                 const std::string path = dir.file(name);
                 const bool binary = binary_run && name != map_name;
-                EXPECT_EQ(binary ? read_file(path) : read_text_file(path), contents) << name;
+                EXPECT_EQ(read_output(binary, path), contents) << name;
             }
     }
 };

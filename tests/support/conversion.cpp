@@ -1,6 +1,7 @@
 #include "support/conversion.h"
 
 #include "support/bytes.h"
+#include "support/run.h"
 
 bytes_t le32(uint32_t v) {
     return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
@@ -35,4 +36,8 @@ bytes_t text_and_data_table(bytes_t (*word)(uint32_t)) {
                 boot_data(),
                 {0, 0},
                 word(0)});
+}
+
+std::string read_output(bool binary, const std::string &path) {
+    return binary ? read_file(path) : read_text_file(path);
 }

@@ -1,9 +1,11 @@
 // What the test programs share about a conversion: the words expected images
-// are built of and the boot table of the two-section test program.
+// are built of, the boot table of the two-section test program and how an
+// output file is read for comparison.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 using bytes_t = std::vector<unsigned char>;
@@ -22,3 +24,8 @@ bytes_t boot_data();
 // entry point, a record (size, destination, data) per section with .data
 // padded to a whole word, then the zero size that ends the table.
 bytes_t text_and_data_table(bytes_t (*word)(uint32_t));
+
+// An output file as the tests compare it: Binary byte for byte (written in
+// binary mode), every other format and the map as text with the platform's
+// line ends read as "\n" (written in text mode).
+std::string read_output(bool binary, const std::string &path);
