@@ -1,7 +1,6 @@
 #include "support/conversion.h"
 
 #include "support/bytes.h"
-#include "support/run.h"
 
 bytes_t le32(uint32_t v) {
     return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
@@ -40,4 +39,11 @@ bytes_t text_and_data_table(bytes_t (*word)(uint32_t)) {
 
 std::string read_output(bool binary, const std::string &path) {
     return binary ? read_file(path) : read_text_file(path);
+}
+
+run_result convert(const coff_builder &b, const std::vector<std::string> &args,
+                   romcast_runner run) {
+    scratch_dir dir;
+    b.write(dir.file("prog.out"));
+    return run(args, dir.path);
 }

@@ -1,7 +1,10 @@
 // What the test programs share about a conversion: the words expected images
-// are built of, the boot table of the two-section test program and how an
-// output file is read for comparison.
+// are built of, the boot table of the two-section test program, how an output
+// file is read for comparison, and one run of romcast on a generated program.
 #pragma once
+
+#include "support/coffgen.h"
+#include "support/run.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -29,3 +32,9 @@ bytes_t text_and_data_table(bytes_t (*word)(uint32_t));
 // binary mode), every other format and the map as text with the platform's
 // line ends read as "\n" (written in text mode).
 std::string read_output(bool binary, const std::string &path);
+
+// Writes b as prog.out into a directory of its own and runs romcast there with
+// args, through run (for example in a limited address space).
+using romcast_runner = run_result (*)(const std::vector<std::string> &args, const std::string &cwd);
+run_result convert(const coff_builder &b, const std::vector<std::string> &args,
+                   romcast_runner run = run_romcast);
