@@ -1,6 +1,7 @@
 // The whole program over generated input files: the Translating line, the
 // loader failures and their exit statuses.
 #include "support/coffgen.h"
+#include "support/conversion.h"
 #include "support/run.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,6 @@ coff_builder program(uint16_t magic = 0x00C2, bool swapped = false) {
     b.add_section(".text", 0x100, {1, 2, 3, 4, 5, 6, 7, 8});
     b.add_symbol("_c_int00", 0x100);
     return b;
-}
-
-// Runs romcast with args on b, written as prog.out into a directory of its own.
-run_result convert(const coff_builder &b, const std::vector<std::string> &args) {
-    scratch_dir dir;
-    b.write(dir.file("prog.out"));
-    return run_romcast(args, dir.path);
 }
 
 } // namespace

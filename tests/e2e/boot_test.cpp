@@ -5,34 +5,16 @@
 
 namespace {
 
-const bytes_t text_data = counting(0x20, 0x40);
-const bytes_t data_data = counting(6, 0xA0);
-
-// .text (0x20 bytes at 0x100) and .data (6 bytes at 0x200), entry point
-// 0x100; optionally a .boot section (4 bytes at 0x50) in front.
+// .text and .data of the shared boot table tests, entry point 0x100; optionally
+// a .boot section (4 bytes at 0x50) in front.
 coff_builder boot_program(bool big_endian, bool with_boot = false) {
     coff_builder b;
     if (big_endian) b.flags = COFF_F_BIG_ENDIAN;
     b.entry = 0x100;
     if (with_boot) b.add_section(".boot", 0x50, {0xB0, 0xB1, 0xB2, 0xB3});
-    b.add_section(".text", 0x100, text_data);
-    b.add_section(".data", 0x200, data_data);
+    b.add_section(".text", 0x100, boot_text());
+    b.add_section(".data", 0x200, boot_data());
     return b;
-}
-
-// The table boot_program's .text and .data make, in the words of the input's
-// byte order: entry point, a record (size, destination, data) per section with
-// .data padded to a whole word, then the zero size that ends the table.
-bytes_t text_and_data_table(bytes_t (*word)(uint32_t)) {
-    return cat({word(0x100),
-                word(0x20),
-                word(0x100),
-                text_data,
-                word(6),
-                word(0x200),
-                data_data,
-                {0, 0},
-                word(0)});
 }
 
 std::string translating(std::initializer_list<const char *> boot_sections) {

@@ -5,6 +5,7 @@
 #include "coff/coff.h"
 #include "support/bytes.h"
 #include "support/coffgen.h"
+#include "support/conversion.h"
 #include "support/run.h"
 
 #include <gtest/gtest.h>
@@ -13,23 +14,8 @@
 #include <string>
 #include <vector>
 
-using bytes_t = std::vector<unsigned char>;
-
 inline std::string text(const bytes_t &b) {
     return std::string(b.begin(), b.end());
-}
-
-inline bytes_t le32(uint32_t v) {
-    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-}
-inline bytes_t be32(uint32_t v) {
-    return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-}
-inline bytes_t cat(std::initializer_list<bytes_t> parts) {
-    bytes_t out;
-    for (const bytes_t &p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
 }
 
 struct expected_run {
@@ -81,7 +67,7 @@ struct e2e : ::testing::Test {
             if (file_exists(dir.file(name))) {
                 const std::string path = dir.file(name);
                 const bool binary = binary_run && name != map_name;
-                EXPECT_EQ(binary ? read_file(path) : read_text_file(path), contents) << name;
+                EXPECT_EQ(read_output(binary, path), contents) << name;
             }
     }
 };

@@ -2,6 +2,7 @@
 // degenerate command files. Each ends with one of the program's own messages
 // and a defined status, never a crash or an allocation the file cannot back.
 #include "support/coffgen.h"
+#include "support/conversion.h"
 #include "support/run.h"
 
 #include <gtest/gtest.h>
@@ -43,18 +44,16 @@ coff_builder changed(void (*change)(coff_builder &)) {
     return b;
 }
 
-// How the program is started: as usual, or within an address space of 128 MiB
-// (as usual under the sanitizers, which cannot run in one).
-enum class address_space { whole, limited };
+// Runs romcast within an address space of 128 MiB (as usual under the
+// sanitizers, which cannot run in one).
+run_result run_limited(const std::vector<std::string> &args, const std::string &cwd) {
+    return sanitized ? run_program(ROMCAST_EXE, args, cwd)
+                     : run_in_small_address_space(ROMCAST_EXE, args, cwd);
+}
 
-// Runs romcast -q -i on b, written as prog.out into a directory of its own.
-run_result convert(const coff_builder &b, address_space space = address_space::whole) {
-    scratch_dir dir;
-    b.write(dir.file("prog.out"));
-    const std::vector<std::string> args = {"-q", "-i", "prog.out"};
-    if (space == address_space::whole) return run_romcast(args, dir.path);
-    return sanitized ? run_program(ROMCAST_EXE, args, dir.path)
-                     : run_in_small_address_space(ROMCAST_EXE, args, dir.path);
+// Runs romcast -q -i on b, as usual or through run_limited.
+run_result convert_to_intel(const coff_builder &b, romcast_runner run = run_romcast) {
+    return convert(b, {"-q", "-i", "prog.out"}, run);
 }
 
 std::string fatal(const std::string &text) {
@@ -139,7 +138,7 @@ TEST(Hostile, CountsAndOffsetsPastTheEnd) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        run_result r = convert(changed(c.change));
+        run_result r = convert_to_intel(changed(c.change));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.err);
     }
@@ -176,7 +175,7 @@ TEST(Hostile, HugeSizesFailBeforeAllocating) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        run_result r = convert(changed(c.change), address_space::limited);
+        run_result r = convert_to_intel(changed(c.change), run_limited);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
     }

@@ -2,28 +2,11 @@
 // in the image.
 #include "fixture.h"
 #include "support/bytes.h"
-
-namespace {
-
-bytes_t le(uint32_t v) {
-    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-}
-bytes_t be(uint32_t v) {
-    return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-}
-
-bytes_t cat(std::initializer_list<bytes_t> parts) {
-    bytes_t out;
-    for (const bytes_t &p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-} // namespace
+#include "support/conversion.h"
 
 struct Boot : image_test {
-    bytes_t text = counting(0x20, 0x40);
-    bytes_t data = counting(6, 0xA0);
+    bytes_t text = boot_text();
+    bytes_t data = boot_data();
 
     // .text (0x20 bytes at 0x100) and .data (6 bytes at 0x200), both
     // boot-loaded into a table at 0x8000, entry point 0x100.
@@ -64,26 +47,11 @@ struct Boot : image_test {
         testing::internal::GetCapturedStdout();
         return unwrap(testing::internal::GetCapturedStderr());
     }
-
-    // The table two_sections makes for .text and .data, in words of the
-    // target's byte order: entry point, a record (size, destination, data) per
-    // section with .data padded to a whole word, then the terminating zero.
-    bytes_t text_and_data_table(bytes_t (*word)(uint32_t)) const {
-        return cat({word(0x100),
-                    word(0x20),
-                    word(0x100),
-                    text,
-                    word(6),
-                    word(0x200),
-                    data,
-                    {0, 0},
-                    word(0)});
-    }
 };
 
 TEST_F(Boot, TableLittleEndian) {
     two_sections(false);
-    EXPECT_EQ(file_bytes("T.0"), text_and_data_table(le));
+    EXPECT_EQ(file_bytes("T.0"), text_and_data_table(le32));
     EXPECT_EQ(boot_addr, 0x8000u + 4 + 8 + 0x20 + 8 + 8 + 4);
     EXPECT_EQ(boot_count, 2);
 }
@@ -92,13 +60,14 @@ TEST_F(Boot, TableBigEndian) {
     coff_big_endian = true;
     conv_settings.order = ORDER_MS;
     two_sections(false);
-    EXPECT_EQ(file_bytes("T.0"), text_and_data_table(be));
+    EXPECT_EQ(file_bytes("T.0"), text_and_data_table(be32));
 }
 
 TEST_F(Boot, BootstrapRecordFormsATableOfItsOwn) {
     two_sections(true);
-    EXPECT_EQ(file_bytes("T.0"),
-              cat({le(4), le(0x50), {0xB0, 0xB1, 0xB2, 0xB3}, le(0), text_and_data_table(le)}));
+    EXPECT_EQ(
+        file_bytes("T.0"),
+        cat({le32(4), le32(0x50), {0xB0, 0xB1, 0xB2, 0xB3}, le32(0), text_and_data_table(le32)}));
 }
 
 TEST_F(Boot, NonBootSectionClosesTheTableAndTranslationLineSaysBootLoad) {
@@ -121,7 +90,7 @@ TEST_F(Boot, NonBootSectionClosesTheTableAndTranslationLineSaysBootLoad) {
                                                       "   \"prog.out\"   ==> .rom\n");
     // Table at 0x10: entry, size 5, dest 0x400, 5 bytes + 3 zeros, terminator;
     // .rom follows at 0x30. Lane k holds byte k of every 32-bit word.
-    bytes_t image = cat({le(0xABCD), le(5), le(0x400), {1, 2, 3, 4, 5, 0, 0, 0}, le(0)});
+    bytes_t image = cat({le32(0xABCD), le32(5), le32(0x400), {1, 2, 3, 4, 5, 0, 0, 0}, le32(0)});
     bytes_t lane0;
     for (std::size_t i = 0; i < image.size(); i += 4)
         lane0.push_back(image[i]);
@@ -147,8 +116,14 @@ TEST_F(Boot, RamModelCinitGivesOneRecordPerInitializationRecord) {
     finish_conversion();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "   \"prog.out\"   ==> .cinit \t(BOOT LOAD)\n");
-    EXPECT_EQ(file_bytes("T.0"),
-              cat({le(1), le(3), le(0x300), {7, 7, 7, 0}, le(4), le(0x310), {9, 9, 9, 9}, le(0)}));
+    EXPECT_EQ(file_bytes("T.0"), cat({le32(1),
+                                      le32(3),
+                                      le32(0x300),
+                                      {7, 7, 7, 0},
+                                      le32(4),
+                                      le32(0x310),
+                                      {9, 9, 9, 9},
+                                      le32(0)}));
 }
 
 TEST_F(Boot, TableOutsideTheRangesIsReportedOnce) {

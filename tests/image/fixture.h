@@ -9,6 +9,7 @@
 #include "memcfg/memcfg.h"
 #include "output/output.h"
 #include "select/select.h"
+#include "support/conversion.h"
 #include "support/run.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-using bytes_t = std::vector<unsigned char>;
 
 struct range_def {
     const char *name;
@@ -103,8 +102,7 @@ struct image_test : ::testing::Test {
     }
 
     std::string file(const std::string &name) {
-        const std::string path = dir.file(tag + name);
-        return conv_settings.format == FMT_BINARY ? read_file(path) : read_text_file(path);
+        return read_output(conv_settings.format == FMT_BINARY, dir.file(tag + name));
     }
     bytes_t file_bytes(const std::string &name) {
         std::string s = file(name);

@@ -3,10 +3,6 @@
 #include <cstdlib>
 #include <sstream>
 
-std::string read_output(bool binary, const std::string &path) {
-    return binary ? read_file(path) : read_text_file(path);
-}
-
 void OutputTest::SetUp() {
     set_defaults();
     output_reset();

@@ -7,6 +7,7 @@
 #include "memcfg/memcfg.h"
 #include "output/output.h"
 #include "support/bytes.h"
+#include "support/conversion.h"
 #include "support/run.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-using bytes_t = std::vector<unsigned char>;
-
-// An output file as the tests compare it: Binary byte for byte, every text
-// format with the platform's line ends read as "\n".
-std::string read_output(bool binary, const std::string &path);
 
 // One ROM range under test with its output files in a scratch directory.
 class OutputTest : public ::testing::Test {
