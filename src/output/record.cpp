@@ -128,21 +128,13 @@ void make_way(out_ctx &ctx, const counted_format &f, uint32_t addr, int count,
 // Encodes m words of the run from bytes on; returns sum with their weights added.
 inline unsigned encode_words(char *out, const unsigned char *bytes, const out_run &run, uint32_t m,
                              const weights &w, unsigned sum) {
-    if (run.count == 1) { // byte lanes and single-byte ROM words
-        for (uint32_t j = 0; j < m; ++j, bytes += run.stride, out += 2) {
-            unsigned v = *bytes;
-            std::memcpy(out, hex_pairs.data() + 2 * v, 2);
-            sum += w[v];
-        }
+    if (run.count == 1) { // byte lanes and single-byte ROM words, the width known here
+        for (uint32_t j = 0; j < m; ++j, bytes += run.stride, out += 2)
+            sum = encode_summed(out, bytes, 1, w, sum);
         return sum;
     }
-    for (uint32_t j = 0; j < m; ++j, bytes += run.stride) {
-        for (int b = 0; b < run.count; ++b, out += 2) {
-            unsigned v = bytes[b];
-            std::memcpy(out, hex_pairs.data() + 2 * v, 2);
-            sum += w[v];
-        }
-    }
+    for (uint32_t j = 0; j < m; ++j, bytes += run.stride, out += 2 * run.count)
+        sum = encode_summed(out, bytes, run.count, w, sum);
     return sum;
 }
 

@@ -111,15 +111,23 @@ struct counted_format {
     void (*close)(out_ctx &ctx);
 };
 
+// Encodes n bytes as digits at dest; returns sum with their weights added.
+inline unsigned encode_summed(char *dest, const unsigned char *bytes, int n, const weights &weight,
+                              unsigned sum) {
+    for (int i = 0; i < n; ++i) {
+        // Read once: the digits' store may alias the bytes, which would
+        // otherwise be loaded again for the weight.
+        const unsigned v = bytes[i];
+        std::memcpy(dest + 2 * i, hex_pairs.data() + 2 * v, 2);
+        sum += weight[v];
+    }
+    return sum;
+}
+
 // Appends the bytes of a field or word as digits, adding to the checksum.
 inline void put_summed(out_ctx &ctx, const weights &weight, const unsigned char *bytes, int n) {
     char *out = room(ctx, 2 * static_cast<std::size_t>(n));
-    unsigned sum = ctx.sum;
-    for (int i = 0; i < n; ++i) {
-        std::memcpy(out + 2 * i, hex_pairs.data() + 2 * bytes[i], 2);
-        sum += weight[bytes[i]];
-    }
-    ctx.sum = sum;
+    ctx.sum = encode_summed(out, bytes, n, weight, ctx.sum);
     ctx.used += 2 * static_cast<std::size_t>(n);
 }
 // The low `digits` / 2 bytes of value, most significant first, as a summed field.
