@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -171,8 +172,11 @@ struct artifact_flag {
 
 } // namespace
 
-// The targets link with -Wl,--wrap=fopen: every fopen of the program, and of
-// libFuzzer itself, asks the guard first.
+// The targets link with -Wl,--wrap=fopen,--wrap=open,--wrap=rename: every
+// call of the program, and of libFuzzer itself, that opens, creates or moves a
+// file by name asks the guard first. fopen alone is not enough: an output file
+// is written to a temporary made with open and moved into place with rename,
+// and -map makes its file with open, all under a name from the input.
 extern "C" std::FILE *__real_fopen(const char *name, const char *mode);
 extern "C" std::FILE *__wrap_fopen(const char *name, const char *mode) {
     if (!guard_allows(name)) {
@@ -182,14 +186,40 @@ extern "C" std::FILE *__wrap_fopen(const char *name, const char *mode) {
     return __real_fopen(name, mode);
 }
 
+extern "C" int __real_open(const char *name, int flags, ...);
+extern "C" int __wrap_open(const char *name, int flags, ...) {
+    // The mode is there only when the call may create the file.
+    int mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list ap;
+        va_start(ap, flags);
+        mode = va_arg(ap, int);
+        va_end(ap);
+    }
+    if (!guard_allows(name)) {
+        errno = EACCES;
+        return -1;
+    }
+    return __real_open(name, flags, mode);
+}
+
+extern "C" int __real_rename(const char *from, const char *to);
+extern "C" int __wrap_rename(const char *from, const char *to) {
+    if (!guard_allows(from) || !guard_allows(to)) {
+        errno = EACCES;
+        return -1;
+    }
+    return __real_rename(from, to);
+}
+
 // Called by libFuzzer before it reads its flags; it uses the flags as left
 // here. The artifact path is made absolute in them (and given where it was
-// not) and told to the fopen guard.
+// not) and told to the file guard.
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     static std::vector<std::string> args;
     static std::vector<char *> new_argv;
-    artifact_flag prefix{"-artifact_prefix="};
-    artifact_flag exact{"-exact_artifact_path="};
+    artifact_flag prefix{"-artifact_prefix=", {}, false};
+    artifact_flag exact{"-exact_artifact_path=", {}, false};
     for (int i = 0; i < *argc; ++i) {
         std::string a = (*argv)[i];
         for (artifact_flag *f : {&prefix, &exact}) {
