@@ -1,6 +1,7 @@
 // What must hold the same on every platform the programs are built for: the
 // wildcard expansion of the command line, the refusal to write over an input,
-// and command files with CR LF line ends.
+// command files with CR LF line ends, and how the tests' own runner reports a
+// program it could not start.
 #include "support/coffgen.h"
 #include "support/run.h"
 
@@ -146,6 +147,18 @@ TEST(CommandFiles, CrLfLinesReadAsLfLines) {
         EXPECT_EQ(names[1], names[0]);
         EXPECT_EQ(contents[1], contents[0]);
     }
+}
+
+// A start that fails must not pass for a run: the status is 127, as from a
+// shell, and the reason is in err, where a failed check on the status shows it.
+TEST(TestRunner, AProgramThatCannotStartGivesStatus127AndSaysWhy) {
+    scratch_dir dir;
+    const std::string gone = dir.file("gone");
+    run_result r = run_romcast({"-v"}, gone);
+    EXPECT_EQ(r.status, 127);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("cannot start ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(gone), std::string::npos) << r.err;
 }
 
 } // namespace

@@ -47,17 +47,24 @@ run_result run_program(const std::string &exe, const std::vector<std::string> &a
     for (const auto &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
+    // Made before fork: between fork and exec the child may only make
+    // async-signal-safe calls, such as write.
+    const std::string cannot_start = "cannot start " + exe + " in " + cwd + "\n";
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         int in = open("/dev/null", O_RDONLY);
         int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(127);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        execv(exe.c_str(), argv.data());
+        if (in >= 0 && out >= 0 && err >= 0 && chdir(cwd.c_str()) == 0) {
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(err, 2);
+            execv(exe.c_str(), argv.data());
+        }
+        if (err >= 0) {
+            [[maybe_unused]] ssize_t n = write(err, cannot_start.data(), cannot_start.size());
+        }
         _exit(127);
     }
     return wait_and_collect(pid, out_path, err_path);

@@ -74,13 +74,8 @@ int next_call() {
     return ++calls;
 }
 
-} // namespace
-
-namespace {
+// The job object that run_in_small_address_space puts the child into.
 HANDLE child_job = nullptr;
-} // namespace
-
-namespace {
 
 // Starts exe with the command line as given and waits for it.
 run_result run_command_line(const std::string &exe, const std::string &command,
@@ -103,8 +98,22 @@ run_result run_command_line(const std::string &exe, const std::string &command,
     PROCESS_INFORMATION pi{};
     std::vector<char> line(command.begin(), command.end());
     line.push_back('\0');
-    BOOL started = CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                  child_job ? CREATE_SUSPENDED : 0, nullptr, cwd.c_str(), &si, &pi);
+    // Under Wine a start can fail now and then, before the program's first
+    // instruction (seen once in CI as status 127 with no output). Such a
+    // start is tried again, a few times: a run of the program is never
+    // repeated, and a start that keeps failing is reported with its error.
+    BOOL started = FALSE;
+    DWORD start_error = 0;
+    for (int attempt = 1; attempt <= 3 && !started; ++attempt) {
+        if (attempt > 1) Sleep(100 * attempt);
+        started = CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                 child_job ? CREATE_SUSPENDED : 0, nullptr, cwd.c_str(), &si, &pi);
+        if (!started) {
+            start_error = GetLastError();
+            std::fprintf(stderr, "cannot start %s (attempt %d): Windows error %lu\n", exe.c_str(),
+                         attempt, static_cast<unsigned long>(start_error));
+        }
+    }
     if (started && child_job) {
         AssignProcessToJobObject(child_job, pi.hProcess);
         ResumeThread(pi.hThread);
@@ -121,11 +130,15 @@ run_result run_command_line(const std::string &exe, const std::string &command,
         CloseHandle(pi.hProcess);
         // The status as a POSIX parent sees it: exit(-1) reads as 255.
         r.status = static_cast<int>(code & 0xFF);
+        r.out = text_from_platform(read_file(out_path));
+        r.err = text_from_platform(read_file(err_path));
     } else {
+        // Status 127 as a POSIX shell gives it; the reason goes where a
+        // failed assertion on the status shows it.
         r.status = 127;
+        r.err = "cannot start " + exe + " in " + cwd + ": Windows error " +
+                std::to_string(start_error) + "\n";
     }
-    r.out = text_from_platform(read_file(out_path));
-    r.err = text_from_platform(read_file(err_path));
     return r;
 }
 

@@ -13,6 +13,7 @@ struct run_result {
 
 // Runs exe with args (argv[0] is exe itself unless argv0 is given) in
 // directory cwd, with stdin empty; captures stdout, stderr and the status.
+// A program that cannot be started gives status 127, and err says so.
 run_result run_program(const std::string &exe, const std::vector<std::string> &args,
                        const std::string &cwd, const char *argv0 = nullptr);
 run_result run_romcast(const std::vector<std::string> &args, const std::string &cwd);
