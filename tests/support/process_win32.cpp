@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -246,10 +247,37 @@ std::string text_from_platform(const std::string &text) {
     return folded;
 }
 
+namespace {
+
+// Names this run of a test program, in four base-36 digits, so that two
+// test programs never share a scratch directory: neither two tests running
+// side by side nor two runs of the suite on one machine (the names below are
+// otherwise the same in every run). Made at random by the top-level program
+// and handed to its children through the environment.
+const char RUN_VARIABLE[] = "ROMCAST_TEST_RUN";
+const char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+std::string run_key(bool child) {
+    static std::string key;
+    if (!key.empty()) return key;
+    const char *inherited = std::getenv(RUN_VARIABLE);
+    if (child && inherited) {
+        key = inherited;
+    } else {
+        unsigned long n = std::random_device{}();
+        for (int i = 0; i < 4; ++i, n /= 36)
+            key += DIGITS[n % 36];
+        SetEnvironmentVariableA(RUN_VARIABLE, key.c_str());
+    }
+    return key;
+}
+
+} // namespace
+
 // A test that GoogleTest or run_in_child runs again in a child process
 // (Windows has no fork) makes its scratch directories again there: they are
-// named after the test and their order in it, so that the child finds the
-// parent's. Spelt with slashes: tests put these paths into patterns.
+// named after the run, the test and their order in it, so that the child
+// finds the parent's. Spelt with slashes: tests put these paths into patterns.
 scratch_dir::scratch_dir() {
     static std::string test;
     static unsigned serial = 0;
@@ -267,14 +295,13 @@ scratch_dir::scratch_dir() {
     const fs::path base = base_var ? fs::path(base_var) : fs::temp_directory_path();
     // With the drive, as long as mkdtemp's names: messages with these paths wrap at 80
     // columns where they do on POSIX, and the tests compare the wrapped text.
-    // Two base-36 digits of the test's hash, then the directory's number in
-    // the test (two digits up to 1295, more after).
-    const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string tail = {digits[hash % 36], digits[hash / 36 % 36]};
+    // The run's key, two base-36 digits of the test's hash, then the
+    // directory's number in the test (three digits up to 46655, more after).
+    std::string name = "romcast-" + run_key(child) + DIGITS[hash % 36] + DIGITS[hash / 36 % 36];
     std::string number;
-    for (unsigned n = ++serial; n > 0 || number.size() < 2; n /= 36)
-        number.insert(number.begin(), digits[n % 36]);
-    const fs::path p = base / ("romcast-test-" + tail + number);
+    for (unsigned n = ++serial; n > 0 || number.size() < 3; n /= 36)
+        number.insert(number.begin(), DIGITS[n % 36]);
+    const fs::path p = base / (name + number);
     std::error_code ec;
     if (!child) fs::remove_all(p, ec);
     fs::create_directories(p, ec);
