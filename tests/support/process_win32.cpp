@@ -99,21 +99,22 @@ run_result run_command_line(const std::string &exe, const std::string &command,
     PROCESS_INFORMATION pi{};
     std::vector<char> line(command.begin(), command.end());
     line.push_back('\0');
-    // Under Wine a start can fail now and then, before the program's first
-    // instruction (seen once in CI as status 127 with no output). Such a
-    // start is tried again, a few times: a run of the program is never
-    // repeated, and a start that keeps failing is reported with its error.
+    // Under Wine, CreateProcess now and then fails with ERROR_INTERNAL_ERROR
+    // (1359): Wine did not bring the new process up, so not one instruction
+    // of the program ran. Such a start is tried again, a few times: a run of
+    // the program is never repeated, and any other failure, or one that
+    // keeps coming, is reported with its error.
     BOOL started = FALSE;
     DWORD start_error = 0;
-    for (int attempt = 1; attempt <= 3 && !started; ++attempt) {
-        if (attempt > 1) Sleep(100 * attempt);
+    for (int attempt = 1;; ++attempt) {
         started = CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE,
                                  child_job ? CREATE_SUSPENDED : 0, nullptr, cwd.c_str(), &si, &pi);
-        if (!started) {
-            start_error = GetLastError();
-            std::fprintf(stderr, "cannot start %s (attempt %d): Windows error %lu\n", exe.c_str(),
-                         attempt, static_cast<unsigned long>(start_error));
-        }
+        if (started) break;
+        start_error = GetLastError();
+        std::fprintf(stderr, "cannot start %s (attempt %d): Windows error %lu\n", exe.c_str(),
+                     attempt, static_cast<unsigned long>(start_error));
+        if (start_error != ERROR_INTERNAL_ERROR || attempt == 3) break;
+        Sleep(100 * attempt);
     }
     if (started && child_job) {
         AssignProcessToJobObject(child_job, pi.hProcess);
