@@ -22,11 +22,12 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Tests and test discovery run the programs under Wine, quietly, in a Wine prefix of
 # this build directory (made by the build) so that nothing outside it is touched.
 # Test scratch files go to the machine's /tmp (drive Z:), as in the native build.
-# Debian's wine64 package puts its loader in /usr/lib/wine.
+# Debian's wine64 package puts its loader in /usr/lib/wine. wine-run starts a
+# program again when Wine itself could not start it.
 find_program(ROMCAST_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 if(ROMCAST_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR
       ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all
       ROMCAST_TEST_TMPDIR=Z:/tmp
-      ${ROMCAST_WINE})
+      ${CMAKE_CURRENT_LIST_DIR}/wine-run ${ROMCAST_WINE})
 endif()
