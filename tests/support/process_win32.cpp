@@ -251,9 +251,9 @@ std::string text_from_platform(const std::string &text) {
 namespace {
 
 // Names this run of a test program, in four base-36 digits, so that two
-// test programs never share a scratch directory: neither two tests running
-// side by side nor two runs of the suite on one machine (the names below are
-// otherwise the same in every run). Made at random by the top-level program
+// test programs running at once (two tests side by side, or two runs of the
+// suite on one machine) do not share a scratch directory: the names below are
+// otherwise the same in every run. Made at random by the top-level program
 // and handed to its children through the environment.
 const char RUN_VARIABLE[] = "ROMCAST_TEST_RUN";
 const char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
